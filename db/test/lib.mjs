@@ -1,0 +1,65 @@
+// Connections to the throwaway server and calls made as a given signed-in user, the way the
+// hosted service's API gateway makes them: the API role plus the JWT claims as settings.
+import pg from 'pg';
+
+export const pool = new pg.Pool({ max: 24 });
+
+const ROLE_OF_CALLER = { anon: 'anon' };
+
+// Runs fn(client) in one transaction as `who`: a user id, or 'anon' for the public key.
+export async function as(who, fn) {
+    const client = await pool.connect();
+    try {
+        await client.query('begin');
+        const apiRole = ROLE_OF_CALLER[who] ?? 'authenticated';
+        const claims = apiRole === 'anon' ? { role: 'anon' } : { sub: who, role: 'authenticated' };
+        await client.query(`select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)`,
+                           [apiRole, JSON.stringify(claims)]);
+        const result = await fn(client);
+        await client.query('commit');
+        return result;
+    } catch (error) {
+        await client.query('rollback').catch(() => {});
+        throw error;
+    } finally {
+        client.release();
+    }
+}
+
+// Calls an operation with named JSON arguments, as POST /rest/v1/rpc/<name> does.
+export async function call(who, name, args) {
+    if (!/^[a-z_]+$/.test(name)) throw new Error(`bad operation name ${name}`);
+    const keys = Object.keys(args);
+    for (const key of keys) if (!/^p_[a-z_]+$/.test(key)) throw new Error(`bad argument ${key}`);
+    const values = keys.map((k) => {
+        const v = args[k];
+        return v !== null && typeof v === 'object' ? JSON.stringify(v) : v;
+    });
+    const named = keys.map((k, i) => `${k} => $${i + 1}`).join(', ');
+    return as(who, async (client) => {
+        const { rows } = await client.query(`select to_jsonb(public.${name}(${named})) as answer`, values);
+        return rows[0].answer;
+    });
+}
+
+// Runs SQL as the owner, outside any policy (fixtures and checks of stored rows).
+export async function owner(sql, params = []) {
+    const { rows } = await pool.query(sql, params);
+    return rows;
+}
+
+export const TABLES = ['areas', 'tables', 'categories', 'products', 'customers', 'orders',
+                       'order_items', 'payments', 'reservations', 'settings', 'end_of_day_reports',
+                       'stock_movements', 'audit_logs', 'profiles'];
+
+// Empties the venue (the role names stay) and the accounts.
+export async function reset() {
+    await pool.query(`truncate ${TABLES.map((t) => `public.${t}`).join(', ')}, auth.users, storage.objects cascade`);
+}
+
+export async function addUser(id, email, fullName, role) {
+    await owner('insert into auth.users (id, email) values ($1, $2)', [id, email]);
+    await owner(`insert into public.profiles (id, full_name, role, role_id)
+                 values ($1, $2, $3, (select id from public.roles where name = $3))`,
+                [id, fullName, role]);
+}
