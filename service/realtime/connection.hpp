@@ -1,0 +1,63 @@
+#pragma once
+// The channel side of one realtime socket: joins with postgres_changes subscriptions,
+// heartbeats, token updates and leaves, and which change frames the socket receives.
+// Free of any transport; thread-safe (frames come from the socket, changes from the feed).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "realtime/change.hpp"
+#include "realtime/frame.hpp"
+#include "realtime/row_filter.hpp"
+
+namespace lunavera::realtime {
+
+// Whether the holder of a token may read a table; nullopt from Authorize means a bad token.
+using Reader = std::function<bool(std::string_view table)>;
+using Authorize = std::function<std::optional<Reader>(std::string_view token)>;
+
+class Connection {
+public:
+    // `url_token` is the apikey of the socket's address, used by joins that carry no
+    // access token (nobody signed in).
+    Connection(Authorize authorize, std::string url_token);
+
+    // Frames to send back for one received text frame (possibly none).
+    std::vector<std::string> on_text(std::string_view text);
+
+    // The frames this socket receives for a change: one per joined channel with a matching
+    // subscription whose token may read the table.
+    std::vector<std::string> on_change(const Change& change) const;
+
+    std::size_t channel_count() const;
+
+private:
+    struct Binding {
+        std::string event;  // "*", "INSERT", "UPDATE" or "DELETE"
+        std::string table;
+        std::optional<RowFilter> filter;
+        std::int64_t id;
+    };
+    struct Channel {
+        std::optional<std::string> join_ref;
+        std::vector<Binding> bindings;
+        Reader reader;
+    };
+
+    std::string join(const Frame& frame);
+    Reader reader_for(std::string_view token) const;
+
+    Authorize authorize_;
+    std::string url_token_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Channel> channels_;  // by topic
+    std::int64_t next_id_ = 1;
+};
+
+}  // namespace lunavera::realtime
