@@ -1,0 +1,155 @@
+#include "rpc/requests.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/value.hpp>
+
+#include "http/api_error.hpp"
+#include "rpc/refusals.hpp"
+
+namespace lunavera::rpc {
+
+namespace json = boost::json;
+using namespace refusals;
+
+namespace {
+
+// The body as an object holding exactly the operation's parameters.
+json::object read_params(std::string_view body, std::string_view name,
+                         std::initializer_list<std::string_view> params) {
+    json::error_code ec;
+    json::value v = json::parse(body.empty() ? std::string_view("{}") : body, ec);
+    if (ec || !v.is_object()) {
+        throw http::ApiError::bad_request("PGRST102", "Invalid JSON body");
+    }
+    json::object o = std::move(v.get_object());
+    bool same = o.size() == params.size() &&
+                std::all_of(params.begin(), params.end(), [&](auto p) { return o.contains(p); });
+    if (!same) {
+        std::string list;
+        for (auto p : params) {
+            if (!list.empty()) list += ", ";
+            list += p;
+        }
+        throw http::ApiError::not_found("PGRST202", "Could not find the function public." +
+                                                        std::string(name) + "(" + list +
+                                                        ") in the schema cache");
+    }
+    return o;
+}
+
+std::string text(const json::value& v) {
+    if (!v.is_string() || v.get_string().empty()) throw refused(kInvalidRequest);
+    return std::string(v.get_string());
+}
+
+std::optional<double> number(const json::value& v) {
+    if (!v.is_number()) return std::nullopt;
+    double d = v.to_number<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+const json::array& array(const json::value& v) {
+    if (!v.is_array()) throw refused(kInvalidRequest);
+    return v.get_array();
+}
+
+const json::object& object(const json::value& v) {
+    if (!v.is_object()) throw refused(kInvalidRequest);
+    return v.get_object();
+}
+
+const json::value& field(const json::object& o, std::string_view key) {
+    static const json::value missing;
+    auto it = o.find(key);
+    return it == o.end() ? missing : it->value();
+}
+
+std::string optional_text(const json::value& v) {
+    if (v.is_null()) return {};
+    if (!v.is_string()) throw refused(kInvalidRequest);
+    return std::string(v.get_string());
+}
+
+}  // namespace
+
+SendOrderRequest read_send_order(std::string_view body) {
+    auto p = read_params(body, "send_order", {"p_customer_id", "p_items", "p_source", "p_table_id"});
+    SendOrderRequest r;
+    const auto& source = p.at("p_source");
+    if (source == "desktop") {
+        r.desktop = true;
+    } else if (source == "mobile") {
+        r.desktop = false;
+    } else {
+        throw refused(kInvalidSource);
+    }
+    const auto& items = array(p.at("p_items"));
+    if (items.empty()) throw refused(kEmptyCart);
+    r.table_id = text(p.at("p_table_id"));
+    // The mobile screen has no customer choice.
+    if (r.desktop && !p.at("p_customer_id").is_null()) r.customer_id = text(p.at("p_customer_id"));
+    for (const auto& item : items) {
+        const auto& o = object(item);
+        SendLine line;
+        line.product_id = text(field(o, "product_id"));
+        auto q = number(field(o, "quantity"));
+        if (!q || *q < 1 || std::trunc(*q) != *q || *q > 1e9) throw refused(kInvalidQuantity);
+        line.quantity = static_cast<std::int64_t>(*q);
+        auto price = number(field(o, "unit_price"));
+        if (!price) throw refused(kInvalidRequest);
+        line.unit_price = *price;
+        line.notes = optional_text(field(o, "notes"));
+        r.lines.push_back(std::move(line));
+    }
+    return r;
+}
+
+CloseOrderRequest read_close_order(std::string_view body) {
+    auto p = read_params(body, "close_order",
+                         {"p_discount_percent", "p_item_ids", "p_order_id", "p_payments",
+                          "p_service_charge_percent"});
+    CloseOrderRequest r;
+    r.order_id = text(p.at("p_order_id"));
+    auto d = number(p.at("p_discount_percent"));
+    auto s = number(p.at("p_service_charge_percent"));
+    if (!d || !s || *d < 0 || *d > 100 || *s < 0 || *s > 100) throw refused(kInvalidPercent);
+    r.discount_percent = *d;
+    r.service_percent = *s;
+    for (const auto& entry : array(p.at("p_payments"))) {
+        const auto& o = object(entry);
+        const auto& method = field(o, "method");
+        if (method != "Cash" && method != "CreditCard" && method != "Transfer" &&
+            method != "Complimentary") {
+            throw refused(kInvalidPaymentMethod);
+        }
+        auto amount = number(field(o, "amount"));
+        if (!amount || *amount <= 0) throw refused(kInvalidPayment);
+        r.payments.push_back({std::string(method.get_string()), *amount});
+    }
+    for (const auto& id : array(p.at("p_item_ids"))) r.item_ids.push_back(text(id));
+    return r;
+}
+
+StockMovementRequest read_stock_movement(std::string_view body) {
+    auto p = read_params(body, "record_stock_movement",
+                         {"p_notes", "p_product_id", "p_quantity", "p_type"});
+    StockMovementRequest r;
+    auto q = number(p.at("p_quantity"));
+    if (!q || *q <= 0) throw refused(kInvalidQuantity);
+    r.quantity = *q;
+    const auto& type = p.at("p_type");
+    if (type != "In" && type != "Out" && type != "Waste" && type != "Adjustment") {
+        throw refused(kInvalidMovementType);
+    }
+    r.type = type.get_string();
+    r.product_id = text(p.at("p_product_id"));
+    r.notes = optional_text(p.at("p_notes"));
+    return r;
+}
+
+}  // namespace lunavera::rpc
