@@ -6,7 +6,8 @@
 create schema private;
 
 create table private.access_rules (
-    staff_role text not null references public.roles (name) deferrable initially deferred,
+    -- 'none': signed in, but no staff role could be read
+    staff_role text not null check (staff_role in ('admin', 'waiter', 'cashier', 'kitchen', 'bar', 'none')),
     target text not null, -- a table, an operation or a bucket
     action text not null check (action in ('select', 'insert', 'update', 'delete', 'call')),
     columns text[], -- an update limited to these columns; null means every column
@@ -21,6 +22,8 @@ select r, t, 'select', null::text[]
 from unnest(array['admin', 'waiter', 'cashier', 'kitchen', 'bar']) r,
      unnest(array['areas', 'tables', 'categories', 'products', 'orders', 'order_items',
                   'payments', 'customers', 'end_of_day_reports', 'profiles', 'roles']) t
+union all
+select 'none', 'roles', 'select', null
 union all
 select r, 'reservations', 'select', null from unnest(array['admin', 'waiter', 'cashier']) r
 union all
@@ -61,13 +64,17 @@ select 'admin', 'record_stock_movement', 'call', null
 union all
 select 'admin', 'logos', 'insert', null;
 
--- The caller's staff role through profiles -> roles, or null (no profile, no linked role).
+-- The caller's staff role through profiles -> roles: 'none' for a signed-in account without one
+-- (no profile, no linked role), null for the anonymous key.
 create function private.staff_role() returns text
 language sql stable security definer set search_path = '' as $$
-    select r.name
-    from public.profiles p
-    join public.roles r on r.id = p.role_id
-    where p.id = auth.uid()
+    select case
+        when auth.uid() is not null then coalesce((
+            select r.name
+            from public.profiles p
+            join public.roles r on r.id = p.role_id
+            where p.id = auth.uid()), 'none')
+    end
 $$;
 
 create function private.own_role_id() returns uuid
@@ -143,6 +150,10 @@ $$;
 -- The report names the user who closed the day: the signed-in user, never another.
 alter policy end_of_day_reports_insert on public.end_of_day_reports
     with check ((select private.may('end_of_day_reports', 'insert')) and closed_by = (select auth.uid()));
+
+-- A new customer's spend starts at 0; only a close raises it.
+alter policy customers_insert on public.customers
+    with check ((select private.may('customers', 'insert')) and total_spent = 0);
 
 alter table public.profiles enable row level security;
 create policy profiles_select on public.profiles for select to authenticated

@@ -44,7 +44,7 @@ const cases = [
     ['admin adds no role', 'admin', `insert into public.roles (name) values ('bar')`, refused],
     ['admin moves no payment', 'admin', `insert into public.payments (order_id, amount, method) select id, 1, 'Cash' from public.orders`, refused],
     ['no role: only its own profile', 'norole', 'select * from public.profiles', { rows: 1 }],
-    ['no role: no role row', 'norole', 'select * from public.roles', { rows: 0 }],
+    ['no role: reads the role names only', 'norole', 'select * from public.roles', { rows: 5 }],
     ['no role: no tables', 'norole', 'select * from public.tables', { rows: 0 }],
     ['no role: no status change', 'norole', `update public.tables set status = 'Empty'`, { rows: 0 }],
     ['waiter sees its own role only through the link', 'waiter', `select r.name from public.profiles p join public.roles r on r.id = p.role_id where p.id = '${users.waiter}'`, { rows: 1 }],
