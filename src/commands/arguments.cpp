@@ -15,7 +15,7 @@ ArgumentError argument_error(std::string_view command, std::string_view key,
 }
 
 // The JSON reader's wording when a text was expected and something else came.
-std::string type_mismatch(const boost::json::value& value) {
+std::string type_mismatch(const boost::json::value& value, std::string_view expected) {
     std::string what;
     switch (value.kind()) {
         case boost::json::kind::null:
@@ -40,14 +40,15 @@ std::string type_mismatch(const boost::json::value& value) {
         case boost::json::kind::string:
             break;
     }
-    return "invalid type: " + what + ", expected a string";
+    if (value.is_string()) what = "string " + boost::json::serialize(value);
+    return "invalid type: " + what + ", expected " + std::string(expected);
 }
 
 }  // namespace
 
-std::variant<std::string, ArgumentError> read_text_argument(std::string_view command,
-                                                            std::string_view key,
-                                                            const CommandRequest& request) {
+std::variant<boost::json::value, ArgumentError> read_argument(std::string_view command,
+                                                              std::string_view key,
+                                                              const CommandRequest& request) {
     const auto* json = std::get_if<JsonPayload>(&request.payload);
     if (!json) {
         return argument_error(command, key,
@@ -55,17 +56,31 @@ std::variant<std::string, ArgumentError> read_text_argument(std::string_view com
                                   std::string(key) + " but the IPC call used a bytes payload");
     }
     boost::system::error_code ec;
-    const boost::json::value payload = boost::json::parse(json->text, ec);
+    boost::json::value payload = boost::json::parse(json->text, ec);
     // A payload that is not an object (or not JSON at all) has no keys.
-    const boost::json::object* object = ec ? nullptr : payload.if_object();
-    const boost::json::value* value = object ? object->if_contains(key) : nullptr;
+    boost::json::object* object = ec ? nullptr : payload.if_object();
+    boost::json::value* value = object ? object->if_contains(key) : nullptr;
     if (!value) {
         return argument_error(
             command, key,
             "command " + std::string(command) + " missing required key " + std::string(key));
     }
-    if (!value->is_string()) return argument_error(command, key, type_mismatch(*value));
-    const auto& text = value->get_string();
+    return std::move(*value);
+}
+
+ArgumentError wrong_type_error(std::string_view command, std::string_view key,
+                               const boost::json::value& value, std::string_view expected) {
+    return argument_error(command, key, type_mismatch(value, expected));
+}
+
+std::variant<std::string, ArgumentError> read_text_argument(std::string_view command,
+                                                            std::string_view key,
+                                                            const CommandRequest& request) {
+    auto value = read_argument(command, key, request);
+    if (auto* error = std::get_if<ArgumentError>(&value)) return std::move(*error);
+    const auto& json = std::get<boost::json::value>(value);
+    if (!json.is_string()) return wrong_type_error(command, key, json, "a string");
+    const auto& text = json.get_string();
     return std::string(text.data(), text.size());
 }
 

@@ -60,7 +60,6 @@ class Dispatcher {
 };
 
 // Error texts of the routing.
-std::string not_allowed_text(std::string_view command);
 std::string plugin_not_found_text(std::string_view plugin);
 std::string command_not_found_text(std::string_view command);
 

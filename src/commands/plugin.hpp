@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "command_request.hpp"
+#include "config/command_grants.hpp"
 
 namespace lunavera::commands {
 
-// The scope lists that apply to a granted call: allow and deny entries, each a JSON object as text.
-struct GrantScopes {
-    std::vector<std::string> allow;
-    std::vector<std::string> deny;
-};
+// The scope lists that the grants give a call (the plug-in's global scopes).
+using GrantScopes = lunavera::ScopeLists;
 
 // A named service whose commands the page calls as "plugin:<name>|<command>".
 class Plugin {

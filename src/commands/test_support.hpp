@@ -12,8 +12,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "command_request.hpp"
+#include "platform_services.hpp"
 
 namespace lunavera::commands::testing {
 
@@ -85,5 +87,32 @@ inline void write_file(const std::filesystem::path& path, std::string_view text)
 inline std::string json_quoted(std::string_view text) {
     return boost::json::serialize(boost::json::string(text));
 }
+
+// The picker double: answers the path it was given (nothing means cancel) and keeps the requests.
+class FakeDialogs final : public DialogLayer {
+  public:
+    std::optional<std::string> answer;
+    std::vector<SaveDialogRequest> requests;
+
+    std::optional<std::string> save_file(const SaveDialogRequest& request) override {
+        std::lock_guard lock(mutex_);
+        requests.push_back(request);
+        return answer;
+    }
+
+  private:
+    std::mutex mutex_;
+};
+
+class FakeOpener final : public LinkOpener {
+  public:
+    std::vector<std::string> opened;
+    std::optional<std::string> error;
+
+    std::optional<std::string> open_url(const std::string& url) override {
+        opened.push_back(url);
+        return error;
+    }
+};
 
 }  // namespace lunavera::commands::testing

@@ -1,0 +1,115 @@
+#include "dialog_plugin.hpp"
+
+#include <boost/json/serialize.hpp>
+#include <boost/json/string.hpp>
+#include <filesystem>
+#include <variant>
+
+#include "arguments.hpp"
+#include "unsupported.hpp"
+
+namespace lunavera::commands {
+
+namespace {
+
+using boost::json::value;
+
+// Reads the picker options; answers the argument error for a member of the wrong kind.
+std::variant<SaveDialogRequest, ArgumentError> read_save_options(const value& options,
+                                                                 std::string window_label) {
+    auto wrong = [&](const value& v, std::string_view expected) {
+        return wrong_type_error("save", "options", v, expected);
+    };
+    if (!options.is_object()) return wrong(options, "struct SaveDialogOptions");
+    SaveDialogRequest request;
+    request.window_label = std::move(window_label);
+    const auto& object = options.get_object();
+    auto text = [&](std::string_view key, std::optional<std::string>& out) -> const value* {
+        const value* v = object.if_contains(key);
+        if (!v || v->is_null()) return nullptr;
+        if (!v->is_string()) return v;
+        out = std::string(v->get_string());
+        return nullptr;
+    };
+    std::optional<std::string> default_path;
+    if (const value* bad = text("title", request.title)) return wrong(*bad, "a string");
+    if (const value* bad = text("defaultPath", default_path)) return wrong(*bad, "a string");
+    if (default_path) apply_default_path(*default_path, request);
+    if (const value* flag = object.if_contains("canCreateDirectories"); flag && !flag->is_null()) {
+        if (!flag->is_bool()) return wrong(*flag, "a boolean");
+        request.can_create_directories = flag->get_bool();
+    }
+    if (const value* filters = object.if_contains("filters"); filters && !filters->is_null()) {
+        if (!filters->is_array()) return wrong(*filters, "a sequence");
+        for (const value& f : filters->get_array()) {
+            if (!f.is_object()) return wrong(f, "struct DialogFilter");
+            const value* name = f.get_object().if_contains("name");
+            const value* extensions = f.get_object().if_contains("extensions");
+            if (!name || !name->is_string()) return wrong(name ? *name : value(), "a string");
+            if (!extensions || !extensions->is_array()) {
+                return wrong(extensions ? *extensions : value(), "a sequence");
+            }
+            DialogFilter filter{std::string(name->get_string()), {}};
+            for (const value& e : extensions->get_array()) {
+                if (!e.is_string()) return wrong(e, "a string");
+                filter.extensions.emplace_back(e.get_string());
+            }
+            request.filters.push_back(std::move(filter));
+        }
+    }
+    return request;
+}
+
+class DialogPlugin final : public Plugin {
+  public:
+    DialogPlugin(DialogLayer& dialogs, std::shared_ptr<FsScope> fs_scope)
+        : dialogs_(dialogs), fs_scope_(std::move(fs_scope)) {}
+
+    std::string_view name() const override { return "dialog"; }
+
+    bool knows(std::string_view command) const override {
+        return command == "save" || command == "open" || command == "message";
+    }
+
+    void handle(std::string_view command, CommandRequest& request, const GrantScopes&) override {
+        if (command != "save") return reject_unsupported(name(), command, request.responder);
+        auto options = read_argument("save", "options", request);
+        if (auto* error = std::get_if<ArgumentError>(&options)) {
+            return request.responder.reject_text(error->text);
+        }
+        auto picker = read_save_options(std::get<value>(options), request.window_label);
+        if (auto* error = std::get_if<ArgumentError>(&picker)) {
+            return request.responder.reject_text(error->text);
+        }
+        const auto chosen = dialogs_.save_file(std::get<SaveDialogRequest>(picker));
+        if (!chosen) return request.responder.resolve_json("null");
+        if (auto error = fs_scope_->admit_file(*chosen)) {
+            return request.responder.reject_text(*error);
+        }
+        request.responder.resolve_json(boost::json::serialize(boost::json::string(*chosen)));
+    }
+
+  private:
+    DialogLayer& dialogs_;
+    std::shared_ptr<FsScope> fs_scope_;
+};
+
+}  // namespace
+
+void apply_default_path(const std::string& default_path, SaveDialogRequest& request) {
+    const std::filesystem::path path(default_path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        request.folder = default_path;
+        return;
+    }
+    if (path.has_parent_path()) request.folder = path.parent_path().string();
+    if (path.has_filename()) request.file_name = path.filename().string();
+}
+
+std::unique_ptr<Plugin> make_dialog_plugin(DialogLayer& dialogs,
+                                           std::shared_ptr<FsScope> fs_scope) {
+    return std::make_unique<DialogPlugin>(dialogs, std::move(fs_scope));
+}
+
+}  // namespace lunavera::commands
