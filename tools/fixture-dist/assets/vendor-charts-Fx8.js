@@ -1,0 +1,1 @@
+export function chart(values) { return values.map((v) => "#".repeat(v)).join("|"); }

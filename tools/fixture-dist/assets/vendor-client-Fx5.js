@@ -1,0 +1,1 @@
+export function client() { return { from: (table) => ({ table }) }; }

@@ -1,0 +1,1 @@
+export function render(root, parts) { root.textContent = JSON.stringify(parts); }

@@ -1,0 +1,1 @@
+export function toast(text) { return { text, at: "top-right" }; }

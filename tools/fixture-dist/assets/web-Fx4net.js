@@ -1,0 +1,1 @@
+export const Network = { getStatus: async () => ({ connected: navigator.onLine }) };
