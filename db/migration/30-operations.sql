@@ -1,7 +1,7 @@
 -- The three writes that span several tables, each one transaction on the service's side: the
 -- user comes from the session token, the role check is the access matrix's, and rows that
--- concurrent calls race for are locked first (the table, then its open order, then products in id
--- order, so that two calls never wait on each other crosswise).
+-- concurrent calls race for are locked first (the table, then products in id order, then the
+-- open order), so that two calls never wait on each other crosswise.
 
 create function private.require_call(p_operation text) returns uuid
 language plpgsql stable security definer set search_path = '' as $$
@@ -197,6 +197,10 @@ begin
         perform private.refuse('Geçersiz ödeme yöntemi');
     end if;
 
+    -- The table first, then the order: the same order a send takes them in.
+    perform 1 from public.tables t
+    where t.id = (select o.table_id from public.orders o where o.id = private.to_uuid(p_order_id))
+    for update;
     select * into v_order from public.orders o where o.id = private.to_uuid(p_order_id) for update;
     if not found then
         perform private.refuse('Adisyon bulunamadı');
