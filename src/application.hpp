@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app_builder.hpp"
+#include "commands/task_pool.hpp"
+#include "config/shell_context.hpp"
+#include "platform/shell.hpp"
+
+namespace lunavera {
+
+inline constexpr const char* kAppScheme = "lunavera";
+inline constexpr const char* kAppOrigin = "lunavera://localhost";
+
+// The running shell: the configuration record, the plug-ins, the dispatcher and the platform.
+class Application {
+  public:
+    // Starts the platform with the record's data folder, the embedded files and the start-up
+    // scripts, and connects the page's calls to the dispatcher.
+    static platform::Result<std::unique_ptr<Application>> build(ApplicationBuilder builder,
+                                                                ShellContext context,
+                                                                platform::Shell& shell);
+
+    // Creates the windows marked for start (only "main").
+    std::optional<platform::Error> open_start_windows();
+
+    const ShellContext& context() const { return context_; }
+
+    Application(ApplicationBuilder builder, ShellContext context, platform::Shell& shell);
+
+  private:
+    ApplicationBuilder builder_;
+    ShellContext context_;
+    platform::Shell& shell_;
+    // Plug-in commands run here; a waiting picker holds only its own task thread.
+    commands::TaskPool tasks_{4};
+    std::unique_ptr<commands::Dispatcher> dispatcher_;
+};
+
+// The web view's data folder: the identifier under the user's data folder.
+std::string web_view_data_directory(const ShellContext& context);
+
+}  // namespace lunavera
