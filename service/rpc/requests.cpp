@@ -17,6 +17,8 @@ using namespace refusals;
 
 namespace {
 
+constexpr double kMaxQuantity = 1'000'000;
+
 // The body as an object holding exactly the operation's parameters.
 json::object read_params(std::string_view body, std::string_view name,
                          std::initializer_list<std::string_view> params) {
@@ -53,16 +55,6 @@ std::optional<double> number(const json::value& v) {
     return d;
 }
 
-const json::array& array(const json::value& v) {
-    if (!v.is_array()) throw refused(kInvalidRequest);
-    return v.get_array();
-}
-
-const json::object& object(const json::value& v) {
-    if (!v.is_object()) throw refused(kInvalidRequest);
-    return v.get_object();
-}
-
 const json::value& field(const json::object& o, std::string_view key) {
     static const json::value missing;
     auto it = o.find(key);
@@ -88,21 +80,27 @@ SendOrderRequest read_send_order(std::string_view body) {
     } else {
         throw refused(kInvalidSource);
     }
-    const auto& items = array(p.at("p_items"));
-    if (items.empty()) throw refused(kEmptyCart);
+    const auto& items = p.at("p_items");
+    if (!items.is_array() || items.get_array().empty()) throw refused(kEmptyCart);
+    // Quantities first, then prices, then ids: the hosted function checks in this order too.
+    for (const auto& item : items.get_array()) {
+        auto q = item.is_object() ? number(field(item.get_object(), "quantity")) : std::nullopt;
+        if (!q || *q < 1 || std::trunc(*q) != *q || *q > kMaxQuantity) {
+            throw refused(kInvalidQuantity);
+        }
+    }
+    for (const auto& item : items.get_array()) {
+        auto price = number(field(item.get_object(), "unit_price"));
+        if (!price || *price < 0) throw refused(kInvalidAmount);
+    }
     r.table_id = text(p.at("p_table_id"));
-    // The mobile screen has no customer choice.
-    if (r.desktop && !p.at("p_customer_id").is_null()) r.customer_id = text(p.at("p_customer_id"));
-    for (const auto& item : items) {
-        const auto& o = object(item);
+    if (!p.at("p_customer_id").is_null()) r.customer_id = text(p.at("p_customer_id"));
+    for (const auto& item : items.get_array()) {
+        const auto& o = item.get_object();
         SendLine line;
         line.product_id = text(field(o, "product_id"));
-        auto q = number(field(o, "quantity"));
-        if (!q || *q < 1 || std::trunc(*q) != *q || *q > 1e9) throw refused(kInvalidQuantity);
-        line.quantity = static_cast<std::int64_t>(*q);
-        auto price = number(field(o, "unit_price"));
-        if (!price) throw refused(kInvalidRequest);
-        line.unit_price = *price;
+        line.quantity = static_cast<std::int64_t>(*number(field(o, "quantity")));
+        line.unit_price = *number(field(o, "unit_price"));
         line.notes = optional_text(field(o, "notes"));
         r.lines.push_back(std::move(line));
     }
@@ -120,18 +118,28 @@ CloseOrderRequest read_close_order(std::string_view body) {
     if (!d || !s || *d < 0 || *d > 100 || *s < 0 || *s > 100) throw refused(kInvalidPercent);
     r.discount_percent = *d;
     r.service_percent = *s;
-    for (const auto& entry : array(p.at("p_payments"))) {
-        const auto& o = object(entry);
-        const auto& method = field(o, "method");
+    const auto& payments = p.at("p_payments");
+    if (!payments.is_array()) throw refused(kInvalidAmount);
+    for (const auto& entry : payments.get_array()) {
+        auto amount = entry.is_object() ? number(field(entry.get_object(), "amount")) : std::nullopt;
+        if (!amount || *amount <= 0) throw refused(kInvalidAmount);
+    }
+    for (const auto& entry : payments.get_array()) {
+        const auto& method = field(entry.get_object(), "method");
         if (method != "Cash" && method != "CreditCard" && method != "Transfer" &&
             method != "Complimentary") {
             throw refused(kInvalidPaymentMethod);
         }
-        auto amount = number(field(o, "amount"));
-        if (!amount || *amount <= 0) throw refused(kInvalidPayment);
-        r.payments.push_back({std::string(method.get_string()), *amount});
+        r.payments.push_back({std::string(method.get_string()),
+                              *number(field(entry.get_object(), "amount"))});
     }
-    for (const auto& id : array(p.at("p_item_ids"))) r.item_ids.push_back(text(id));
+    // An unreadable bill is a changed bill: the screen reads the items again.
+    const auto& ids = p.at("p_item_ids");
+    if (!ids.is_array()) throw refused(kItemsChanged);
+    for (const auto& id : ids.get_array()) {
+        if (!id.is_string()) throw refused(kItemsChanged);
+        r.item_ids.emplace_back(id.get_string());
+    }
     return r;
 }
 

@@ -35,7 +35,7 @@ TEST(OperationRequests, ReadsASend) {
     auto m = read_send_order(R"({"p_table_id":"t1","p_source":"mobile","p_customer_id":"c1",
         "p_items":[{"product_id":"p1","quantity":1,"unit_price":5,"notes":"az buzlu"}]})");
     EXPECT_FALSE(m.desktop);
-    EXPECT_FALSE(m.customer_id);
+    EXPECT_EQ(m.customer_id, "c1");  // checked, though only a desktop send uses it
     EXPECT_EQ(m.lines[0].notes, "az buzlu");
 }
 
@@ -63,7 +63,11 @@ TEST(OperationRequests, RefusesMalformedCalls) {
         {send(R"("desktop")", R"([{"product_id":1,"quantity":1,"unit_price":5,"notes":""}])"), 400,
          "P0001", "Geçersiz istek"},
         {send(R"("desktop")", R"([{"product_id":"p1","quantity":1,"unit_price":"5","notes":""}])"),
-         400, "P0001", "Geçersiz istek"},
+         400, "P0001", "Geçerli bir tutar girin."},
+        {send(R"("desktop")", R"([{"product_id":"p1","quantity":1,"unit_price":-1,"notes":""}])"),
+         400, "P0001", "Geçerli bir tutar girin."},
+        {send(R"("desktop")", R"([{"product_id":"p1","quantity":1000001,"unit_price":1}])"), 400,
+         "P0001", "Geçerli bir miktar girin"},
     };
     for (const auto& c : sends) expect_refusal(read_send_order, c.body, c.status, c.code, c.message);
 
@@ -77,6 +81,9 @@ TEST(OperationRequests, RefusesMalformedCalls) {
         {close("101", "[]"), 400, "P0001", "Geçersiz yüzde"},
         {close("0", R"([{"method":"Cash","amount":0}])"), 400, "P0001", "Geçerli bir tutar girin."},
         {close("0", R"([{"method":"Card","amount":5}])"), 400, "P0001", "Geçersiz ödeme yöntemi"},
+        // amounts are checked before methods
+        {close("0", R"([{"method":"Card","amount":5},{"method":"Cash","amount":-5}])"), 400,
+         "P0001", "Geçerli bir tutar girin."},
     };
     for (const auto& c : closes) expect_refusal(read_close_order, c.body, c.status, c.code, c.message);
 
