@@ -38,8 +38,7 @@ language sql stable as $$
     select now() + (p_position - 1) * interval '1 microsecond'
 $$;
 
-create function public.send_order(p_table_id text, p_items jsonb, p_customer_id text default null,
-                                  p_source text default 'desktop')
+create function public.send_order(p_table_id text, p_items jsonb, p_customer_id text, p_source text)
 returns text
 language plpgsql security definer set search_path = '' as $$
 declare
@@ -75,8 +74,12 @@ begin
     ) then
         perform private.refuse('Geçerli bir tutar girin.');
     end if;
-    if p_customer_id is not null and v_customer_id is null then
-        perform private.refuse('Müşteri bulunamadı');
+    if coalesce(p_table_id, '') = '' or p_customer_id = '' or exists (
+        select 1 from jsonb_array_elements(p_items) l
+        where jsonb_typeof(l -> 'product_id') is distinct from 'string' or l ->> 'product_id' = ''
+           or jsonb_typeof(coalesce(l -> 'notes', 'null')) not in ('string', 'null')
+    ) then
+        perform private.refuse('Geçersiz istek');
     end if;
 
     select t.status into v_table_status from public.tables t where t.id = v_table_id for update;
@@ -91,7 +94,7 @@ begin
     ) then
         perform private.refuse('Ürün bulunamadı');
     end if;
-    if v_customer_id is not null
+    if p_customer_id is not null
        and not exists (select 1 from public.customers c where c.id = v_customer_id) then
         perform private.refuse('Müşteri bulunamadı');
     end if;
@@ -178,6 +181,9 @@ declare
     v_paid double precision := 0;
     v_amount double precision;
 begin
+    if coalesce(p_order_id, '') = '' then
+        perform private.refuse('Geçersiz istek');
+    end if;
     if p_discount_percent is null or not (p_discount_percent between 0 and 100)
        or p_service_charge_percent is null or not (p_service_charge_percent between 0 and 100) then
         perform private.refuse('Geçersiz yüzde');
@@ -196,6 +202,12 @@ begin
     ) then
         perform private.refuse('Geçersiz ödeme yöntemi');
     end if;
+    -- An unreadable bill is a changed bill: the screen reads the items again.
+    if p_item_ids is null or jsonb_typeof(p_item_ids) <> 'array' or exists (
+        select 1 from jsonb_array_elements(p_item_ids) b where jsonb_typeof(b) <> 'string'
+    ) then
+        perform private.refuse('Adisyon değişti, lütfen yeniden deneyin');
+    end if;
 
     -- The table first, then the order: the same order a send takes them in.
     perform 1 from public.tables t
@@ -211,15 +223,14 @@ begin
 
     -- The bill must be exactly the items stored, or the screen reads them again. Sends to this
     -- order wait on the order's lock, so the items cannot change from here on.
-    if p_item_ids is null or jsonb_typeof(p_item_ids) <> 'array' or exists (
-        select 1 from jsonb_array_elements(p_item_ids) b
-        where jsonb_typeof(b) <> 'string' or private.to_uuid(b #>> '{}') is null
+    if exists (
+        select 1 from jsonb_array_elements_text(p_item_ids) b where private.to_uuid(b) is null
     ) then
         perform private.refuse('Adisyon değişti, lütfen yeniden deneyin');
     end if;
     v_billed := array(
-        select (b.id #>> '{}')::uuid
-        from jsonb_array_elements(p_item_ids) with ordinality as b (id, position)
+        select b.id::uuid
+        from jsonb_array_elements_text(p_item_ids) with ordinality as b (id, position)
         order by b.position);
     if cardinality(v_billed) <> (select count(distinct x) from unnest(v_billed) x)
        or array(select i.id from public.order_items i where i.order_id = v_order.id order by i.id)
@@ -290,7 +301,7 @@ end
 $$;
 
 create function public.record_stock_movement(p_product_id text, p_type text,
-                                             p_quantity double precision, p_notes text default '')
+                                             p_quantity double precision, p_notes text)
 returns double precision
 language plpgsql security definer set search_path = '' as $$
 declare
@@ -305,6 +316,9 @@ begin
     end if;
     if p_type is null or p_type not in ('In', 'Out', 'Waste', 'Adjustment') then
         perform private.refuse('Geçersiz hareket türü');
+    end if;
+    if coalesce(p_product_id, '') = '' then
+        perform private.refuse('Geçersiz istek');
     end if;
     -- The level is read under the row lock, so concurrent movements never lose one another.
     select coalesce(p.current_stock, 0) into v_old

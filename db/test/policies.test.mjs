@@ -18,7 +18,7 @@ const cases = [
     ['anon inserts no order', 'anon', `insert into public.orders (table_id) values ('${ids.tables[0]}')`, refused],
     ['waiter reads the tables', 'waiter', 'select * from public.tables', { rows: 4 }],
     ['waiter reads every profile for the waiter names', 'waiter', 'select * from public.profiles', { rows: 6 }],
-    ['waiter may not add an area', 'waiter', `insert into public.areas (name, type) values ('Teras', 'Pool')`, refused],
+    ['waiter may not add an area', 'waiter', `insert into public.areas (name, type, sort_order) values ('Teras', 'Pool', 2)`, refused],
     ['waiter changes no price', 'waiter', `update public.products set price = 1`, { rows: 0 }],
     ['waiter may ask for the bill', 'waiter', `update public.tables set status = 'WaitingForBill' where id = '${ids.tables[0]}'`, { rows: 1 }],
     ['waiter may not rename a table', 'waiter', `update public.tables set name = 'X' where id = '${ids.tables[0]}'`, refused],
@@ -34,9 +34,9 @@ const cases = [
     ['cashier may not set a spend', 'cashier', `update public.customers set total_spent = 1000`, refused],
     ['cashier closes open orders at day end', 'cashier', `update public.orders set status = 'Closed' where status = 'Open'`, { rows: 1 }],
     ['cashier may not change a total', 'cashier', `update public.orders set total_amount = 1`, refused],
-    ['cashier writes a day-end report as itself', 'cashier', `insert into public.end_of_day_reports (business_day_start, business_day_end) values ('1970-01-01T00:00:00.000Z', now())`, { rows: 1 }],
-    ['cashier writes no report in another name', 'cashier', `insert into public.end_of_day_reports (business_day_end, closed_by) values (now(), '${users.admin}')`, refused],
-    ['cashier adds no product', 'cashier', `insert into public.products (name, price) values ('X', 1)`, refused],
+    ['cashier writes a day-end report as itself', 'cashier', `insert into public.end_of_day_reports (business_day_start, business_day_end, total_revenue, cash_total, card_total, transfer_total) values ('1970-01-01T00:00:00.000Z', now(), 0, 0, 0, 0)`, { rows: 1 }],
+    ['cashier writes no report in another name', 'cashier', `insert into public.end_of_day_reports (business_day_end, total_revenue, cash_total, card_total, transfer_total, closed_by) values (now(), 0, 0, 0, 0, '${users.admin}')`, refused],
+    ['cashier adds no product', 'cashier', `insert into public.products (name, price, tax_rate) values ('X', 1, 10)`, refused],
     ['admin adds a product', 'admin', `insert into public.products (name, price, tax_rate, department) values ('Kahve', 40, 10, 'Bar')`, { rows: 1 }],
     ['admin soft-deletes a table', 'admin', `update public.tables set is_active = false where id = '${ids.tables[3]}'`, { rows: 1 }],
     ['admin reads the audit log', 'admin', 'select * from public.audit_logs', { rows: 0 }],
@@ -112,4 +112,9 @@ test('the logo bucket is public, images only, with a size limit', async () => {
     assert.equal(bucket.public, true);
     assert.ok(bucket.file_size_limit > 0);
     assert.ok(bucket.allowed_mime_types.every((t) => t.startsWith('image/')));
+});
+
+test('a day-end report names the user who wrote it', async () => {
+    const rows = await owner(`select closed_by from public.end_of_day_reports`);
+    assert.deepEqual(rows, [{ closed_by: users.cashier }]);
 });
