@@ -14,6 +14,7 @@ fi
 
 dir=$(mktemp -d)
 trap 'test/cluster.sh stop "$dir"' EXIT
+trap 'exit 1' INT TERM
 eval "export $(test/cluster.sh start "$dir")"
 
 # Applying twice is refused, in one transaction, leaving the first installation as it was.
