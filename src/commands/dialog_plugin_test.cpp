@@ -1,0 +1,170 @@
+#include "dialog_plugin.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fs_plugin.hpp"
+#include "test_support.hpp"
+
+namespace lunavera::commands {
+namespace {
+
+using testing::FakeDialogs;
+using testing::json_quoted;
+using testing::ReplyBox;
+using testing::TempFolder;
+
+CommandReply call_save(Plugin& plugin, std::string payload) {
+    ReplyBox box;
+    auto request = testing::json_request("plugin:dialog|save", std::move(payload), box);
+    plugin.handle("save", request, GrantScopes{});
+    EXPECT_EQ(box.count, 1);
+    return box.reply.value_or(CommandReply{});
+}
+
+TEST(DialogPlugin, CancelAnswersNullAndAdmitsNothing) {
+    FakeDialogs dialogs;
+    auto scope = std::make_shared<FsScope>();
+    auto plugin = make_dialog_plugin(dialogs, scope);
+    const auto reply = call_save(
+        *plugin,
+        R"({"options":{"defaultPath":"rapor.csv","filters":[{"name":"CSV","extensions":["csv"]}]}})");
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.json, "null");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    const auto& shown = dialogs.requests[0];
+    EXPECT_EQ(shown.window_label, "main");
+    EXPECT_EQ(shown.file_name, "rapor.csv");
+    EXPECT_FALSE(shown.folder);
+    ASSERT_EQ(shown.filters.size(), 1u);
+    EXPECT_EQ(shown.filters[0].name, "CSV");
+    EXPECT_EQ(shown.filters[0].extensions, std::vector<std::string>{"csv"});
+}
+
+TEST(DialogPlugin, TheChosenFileAndOnlyItBecomesWritable) {
+    TempFolder folder;
+    FakeDialogs dialogs;
+    dialogs.answer = folder / "gün sonu.csv";
+    auto scope = std::make_shared<FsScope>();
+    auto dialog = make_dialog_plugin(dialogs, scope);
+    auto fs = make_fs_plugin(scope);
+
+    const auto reply = call_save(*dialog, R"({"options":{}})");
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.json, json_quoted(*dialogs.answer));
+
+    auto write = [&](const std::string& path) {
+        ReplyBox box;
+        CommandRequest request;
+        request.command = "plugin:fs|write_text_file";
+        request.payload = BytesPayload{{'o', 'k'}};
+        request.headers = {{"path", path}, {"options", "undefined"}};
+        request.responder = box.responder();
+        fs->handle("write_text_file", request, GrantScopes{});
+        return box.reply.value_or(CommandReply{});
+    };
+    EXPECT_EQ(write(*dialogs.answer).json, "null");
+    EXPECT_EQ(testing::read_file(*dialogs.answer), "ok");
+    const std::string neighbour = folder / "komşu.csv";
+    EXPECT_EQ(write(neighbour).json, json_quoted("forbidden path: " + neighbour));
+    EXPECT_FALSE(std::filesystem::exists(neighbour));
+}
+
+TEST(DialogPlugin, AChoiceInAMissingFolderFailsWithTheSystemsError) {
+    TempFolder folder;
+    FakeDialogs dialogs;
+    dialogs.answer = folder / "yok/rapor.csv";
+    auto scope = std::make_shared<FsScope>();
+    auto plugin = make_dialog_plugin(dialogs, scope);
+    const auto reply = call_save(*plugin, R"({"options":{}})");
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.json, json_quoted("No such file or directory (os error 2)"));
+    EXPECT_FALSE(scope->find(*dialogs.answer));
+}
+
+struct DefaultPathCase {
+    const char* name;
+    const char* default_path;  // "{dir}" stands for an existing folder
+    std::optional<std::string> folder;
+    std::optional<std::string> file_name;
+};
+
+class DefaultPath : public ::testing::TestWithParam<DefaultPathCase> {};
+
+TEST_P(DefaultPath, SetsFolderAndSuggestedName) {
+    const auto& c = GetParam();
+    TempFolder dir;
+    auto fill = [&](std::optional<std::string> text) -> std::optional<std::string> {
+        if (!text) return text;
+        if (auto at = text->find("{dir}"); at != std::string::npos) {
+            text->replace(at, 5, dir.path().string());
+        }
+        return text;
+    };
+    SaveDialogRequest request;
+    apply_default_path(*fill(c.default_path), request);
+    EXPECT_EQ(request.folder, fill(c.folder));
+    EXPECT_EQ(request.file_name, fill(c.file_name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DialogPlugin, DefaultPath,
+    ::testing::Values(DefaultPathCase{"BareName", "rapor.csv", std::nullopt, "rapor.csv"},
+                      DefaultPathCase{"ExistingFolder", "{dir}", "{dir}", std::nullopt},
+                      DefaultPathCase{"FileInAFolder", "{dir}/rapor.csv", "{dir}", "rapor.csv"},
+                      DefaultPathCase{"FileInAMissingFolder", "/yok/yok/rapor.csv", "/yok/yok",
+                                      "rapor.csv"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadOptionsCase {
+    const char* name;
+    const char* payload;
+    const char* expected;
+};
+
+class BadSaveOptions : public ::testing::TestWithParam<BadOptionsCase> {};
+
+TEST_P(BadSaveOptions, AnswerAnArgumentErrorWithoutAPicker) {
+    const auto& c = GetParam();
+    FakeDialogs dialogs;
+    auto plugin = make_dialog_plugin(dialogs, std::make_shared<FsScope>());
+    const auto reply = call_save(*plugin, c.payload);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.json, json_quoted(c.expected));
+    EXPECT_TRUE(dialogs.requests.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DialogPlugin, BadSaveOptions,
+    ::testing::Values(
+        BadOptionsCase{"NoOptions", "{}",
+                       "invalid args `options` for command `save`: command save missing required "
+                       "key options"},
+        BadOptionsCase{"NotAnObjectPayload", "[1]",
+                       "invalid args `options` for command `save`: command save missing required "
+                       "key options"},
+        BadOptionsCase{"OptionsText", R"({"options":"x"})",
+                       "invalid args `options` for command `save`: invalid type: string \"x\", "
+                       "expected struct SaveDialogOptions"},
+        BadOptionsCase{"DefaultPathNumber", R"({"options":{"defaultPath":1}})",
+                       "invalid args `options` for command `save`: invalid type: integer `1`, "
+                       "expected a string"},
+        BadOptionsCase{"FiltersObject", R"({"options":{"filters":{}}})",
+                       "invalid args `options` for command `save`: invalid type: map, expected a "
+                       "sequence"},
+        BadOptionsCase{"FilterWithoutExtensions", R"({"options":{"filters":[{"name":"CSV"}]}})",
+                       "invalid args `options` for command `save`: invalid type: null, expected a "
+                       "sequence"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DialogPlugin, OtherDialogsAnswerTheirOwnError) {
+    FakeDialogs dialogs;
+    auto plugin = make_dialog_plugin(dialogs, std::make_shared<FsScope>());
+    ReplyBox box;
+    auto request = testing::json_request("plugin:dialog|message", R"({"message":"x"})", box);
+    plugin->handle("message", request, GrantScopes{});
+    EXPECT_EQ(box.reply->json,
+              json_quoted("Command plugin:dialog|message is not available in this program"));
+}
+
+}  // namespace
+}  // namespace lunavera::commands
