@@ -24,6 +24,20 @@ language sql immutable as $$
     end
 $$;
 
+-- A JSON number as a finite double, or null for anything else.
+create function private.json_number(p_value jsonb) returns double precision
+language plpgsql immutable as $$
+begin
+    if jsonb_typeof(p_value) is distinct from 'number' then
+        return null;
+    end if;
+    return (p_value #>> '{}')::double precision;
+exception
+    when numeric_value_out_of_range then
+        return null;
+end
+$$;
+
 create function private.refuse(p_message text) returns void
 language plpgsql as $$
 begin
@@ -58,19 +72,15 @@ begin
         perform private.refuse('Sepet boş');
     end if;
     if exists (
-        select 1 from jsonb_array_elements(p_items) l
-        where jsonb_typeof(l) <> 'object'
-           or jsonb_typeof(l -> 'quantity') is distinct from 'number'
-           or (l ->> 'quantity')::numeric < 1
-           or (l ->> 'quantity')::numeric <> trunc((l ->> 'quantity')::numeric)
-           or (l ->> 'quantity')::numeric > 1000000
+        select 1 from jsonb_array_elements(p_items) l,
+                      lateral (select private.json_number(l -> 'quantity') as q) v
+        where v.q is null or v.q < 1 or v.q <> trunc(v.q) or v.q > 1000000
     ) then
         perform private.refuse('Geçerli bir miktar girin');
     end if;
     if exists (
         select 1 from jsonb_array_elements(p_items) l
-        where jsonb_typeof(l -> 'unit_price') is distinct from 'number'
-           or (l ->> 'unit_price')::double precision < 0
+        where coalesce(private.json_number(l -> 'unit_price') < 0, true)
     ) then
         perform private.refuse('Geçerli bir tutar girin.');
     end if;
@@ -190,9 +200,7 @@ begin
     end if;
     if p_payments is null or jsonb_typeof(p_payments) <> 'array' or exists (
         select 1 from jsonb_array_elements(p_payments) p
-        where jsonb_typeof(p) <> 'object'
-           or jsonb_typeof(p -> 'amount') is distinct from 'number'
-           or (p ->> 'amount')::double precision <= 0
+        where coalesce(private.json_number(p -> 'amount') <= 0, true)
     ) then
         perform private.refuse('Geçerli bir tutar girin.');
     end if;
@@ -349,4 +357,4 @@ grant execute on function public.send_order(text, jsonb, text, text) to anon, au
 grant execute on function public.close_order(text, double precision, double precision, jsonb, jsonb) to anon, authenticated;
 grant execute on function public.record_stock_movement(text, text, double precision, text) to anon, authenticated;
 revoke all on function private.require_call(text), private.refuse(text), private.at_position(bigint),
-    private.to_uuid(text) from public, anon, authenticated;
+    private.to_uuid(text), private.json_number(jsonb) from public, anon, authenticated;
