@@ -1,7 +1,7 @@
 -- Who may do what: the access matrix as data (the same as the local service's), read by every
 -- row-level policy, by the column check of updates, by the three operations and by the bucket.
 -- The anonymous key reaches nothing; nobody writes profiles or roles through the API; an account
--- without a staff role reaches only its own profile and role.
+-- without a staff role reaches only its own profile and the role names.
 
 create schema private;
 
