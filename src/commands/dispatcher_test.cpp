@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <sstream>
 
@@ -33,7 +34,7 @@ struct Shell {
     std::map<std::string, std::unique_ptr<Plugin>, std::less<>> plugins;
     std::ostringstream diagnostics;
     std::string key = make_invoke_key();
-    int grant_questions = 0;
+    std::atomic<int> grant_questions = 0;
     std::unique_ptr<Dispatcher> dispatcher;
 
     explicit Shell(TaskRunner tasks = {}, bool with_dialog = true) {
