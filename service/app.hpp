@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/auth_service.hpp"
+#include "http/router.hpp"
+#include "store/store.hpp"
+
+namespace lunavera {
+
+struct Settings {
+    std::filesystem::path data_dir;               // created on first start (mode 0700)
+    std::optional<std::filesystem::path> ui_dir;  // a built interface to serve, if any
+    std::string public_url;                       // e.g. "http://127.0.0.1:54321"
+    std::vector<std::string> allowed_origins;     // cross-origin callers allowed
+    store::StoreOptions store_options;
+};
+
+// Everything a route needs: the settings, the signing secret, the store (with its change
+// feed: store.subscribe) and the sign-in service.
+struct App {
+    explicit App(Settings settings);
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Settings settings;
+    std::string jwt_secret;
+    store::Store store;
+    auth::AuthService auth;
+};
+
+// The file of the database inside a data folder.
+std::filesystem::path database_file(const std::filesystem::path& data_dir);
+
+// Every route of the service: one bind_<area>_routes call per area folder.
+http::Router build_router(App& app);
+
+}  // namespace lunavera

@@ -1,0 +1,39 @@
+#include "auth/sign_in_limiter.hpp"
+
+#include <cctype>
+
+namespace lunavera::auth {
+
+std::string SignInLimiter::key(std::string_view email) {
+    std::string out(email);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool SignInLimiter::allowed(std::string_view email, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.find(key(email));
+    if (it == entries_.end()) return true;
+    if (now - it->second.window_start >= window_seconds_) {
+        entries_.erase(it);
+        return true;
+    }
+    return it->second.failures < max_failures_;
+}
+
+void SignInLimiter::failed(std::string_view email, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    auto& entry = entries_[key(email)];
+    if (entry.failures == 0 || now - entry.window_start >= window_seconds_) {
+        entry.failures = 0;
+        entry.window_start = now;
+    }
+    ++entry.failures;
+}
+
+void SignInLimiter::succeeded(std::string_view email) {
+    std::lock_guard lock(mutex_);
+    entries_.erase(key(email));
+}
+
+}  // namespace lunavera::auth

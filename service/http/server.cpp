@@ -1,0 +1,404 @@
+#include "http/server.hpp"
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+namespace lunavera::http {
+
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+// What every session shares; outlives them all (owned by the server).
+struct Shared {
+    const Router& router;
+    ServerOptions options;
+    Cors cors;
+    std::atomic<int> active_requests{0};
+};
+
+void fail(beast::error_code ec, const char* what) {
+    if (ec == net::error::operation_aborted || ec == websocket::error::closed ||
+        ec == beast::error::timeout || ec == net::error::eof ||
+        ec == net::error::connection_reset || ec == bhttp::error::end_of_stream) {
+        return;
+    }
+    std::cerr << what << ": " << ec.message() << '\n';
+}
+
+Request to_request(const bhttp::request<bhttp::string_body>& message) {
+    Request request;
+    request.method = std::string(message.method_string());
+    request.target = std::string(message.target());
+    const auto question = request.target.find('?');
+    request.path = request.target.substr(0, question);
+    if (question != std::string::npos) request.query = request.target.substr(question + 1);
+    for (const auto& field : message) {
+        std::string name(field.name_string());
+        for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        request.headers.emplace_back(std::move(name), std::string(field.value()));
+    }
+    request.body = message.body();
+    return request;
+}
+
+bhttp::response<bhttp::string_body> to_message(Response&& response, unsigned version,
+                                               bool keep_alive, bool head) {
+    bhttp::response<bhttp::string_body> message;
+    message.version(version);
+    message.result(static_cast<unsigned>(response.status));
+    message.set(bhttp::field::server, "lunavera_service");
+    for (auto& [name, value] : response.headers) message.insert(name, value);
+    if (!head) message.body() = std::move(response.body);
+    message.keep_alive(keep_alive);
+    message.prepare_payload();
+    return message;
+}
+
+class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
+                         public WebSocketConnection {
+  public:
+    explicit WebSocketSession(tcp::socket&& socket) : ws_(std::move(socket)) {}
+
+    void start(bhttp::request<bhttp::string_body> upgrade, Request request,
+               const WebSocketHandler& handler) {
+        try {
+            listener_ = handler(request, shared_from_this());
+        } catch (const ApiError& error) {
+            refuse(error.to_response(), upgrade.version());
+            return;
+        }
+        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        ws_.read_message_max(1024 * 1024);
+        ws_.async_accept(
+            upgrade, beast::bind_front_handler(&WebSocketSession::on_accept, shared_from_this()));
+    }
+
+    void send_text(std::string text) override {
+        net::post(ws_.get_executor(),
+                  [self = shared_from_this(), text = std::move(text)]() mutable {
+                      if (self->closed_) return;
+                      self->queue_.push_back(std::move(text));
+                      self->write_next();
+                  });
+    }
+
+    void close() override {
+        net::post(ws_.get_executor(), [self = shared_from_this()] {
+            if (self->closed_ || self->closing_) return;
+            self->closing_ = true;
+            self->write_next();
+        });
+    }
+
+  private:
+    void refuse(Response response, unsigned version) {
+        auto message = std::make_shared<bhttp::response<bhttp::string_body>>(
+            to_message(std::move(response), version, false, false));
+        bhttp::async_write(ws_.next_layer(), *message,
+                           [self = shared_from_this(), message](beast::error_code, std::size_t) {
+                               beast::error_code ignored;
+                               self->ws_.next_layer().socket().shutdown(tcp::socket::shutdown_send,
+                                                                        ignored);
+                           });
+        finish();
+    }
+
+    void on_accept(beast::error_code ec) {
+        if (ec) {
+            fail(ec, "websocket accept");
+            finish();
+            return;
+        }
+        accepted_ = true;
+        write_next();
+        read_next();
+    }
+
+    void read_next() {
+        ws_.async_read(buffer_,
+                       beast::bind_front_handler(&WebSocketSession::on_read, shared_from_this()));
+    }
+
+    void on_read(beast::error_code ec, std::size_t) {
+        if (ec) {
+            fail(ec, "websocket read");
+            finish();
+            return;
+        }
+        if (ws_.got_text() && listener_) {
+            const std::string text = beast::buffers_to_string(buffer_.data());
+            buffer_.consume(buffer_.size());
+            try {
+                listener_->on_text(text);
+            } catch (const std::exception& error) {
+                std::cerr << "websocket handler failed: " << error.what() << '\n';
+            }
+        } else {
+            buffer_.consume(buffer_.size());  // binary frames carry nothing for us
+        }
+        read_next();
+    }
+
+    void write_next() {
+        if (!accepted_ || writing_ || closed_) return;
+        if (queue_.empty()) {
+            if (closing_) {
+                writing_ = true;
+                ws_.async_close(websocket::close_code::normal,
+                                [self = shared_from_this()](beast::error_code) {
+                                    self->writing_ = false;
+                                    self->finish();
+                                });
+            }
+            return;
+        }
+        writing_ = true;
+        ws_.text(true);
+        ws_.async_write(net::buffer(queue_.front()),
+                        beast::bind_front_handler(&WebSocketSession::on_write, shared_from_this()));
+    }
+
+    void on_write(beast::error_code ec, std::size_t) {
+        writing_ = false;
+        if (ec) {
+            fail(ec, "websocket write");
+            finish();
+            return;
+        }
+        queue_.pop_front();
+        write_next();
+    }
+
+    // Tells the listener once, then lets go of it (it may hold this connection).
+    void finish() {
+        if (closed_) return;
+        closed_ = true;
+        queue_.clear();
+        if (auto listener = std::move(listener_)) {
+            try {
+                listener->on_close();
+            } catch (const std::exception& error) {
+                std::cerr << "websocket handler failed: " << error.what() << '\n';
+            }
+        }
+    }
+
+    websocket::stream<beast::tcp_stream> ws_;
+    beast::flat_buffer buffer_;
+    std::deque<std::string> queue_;
+    std::shared_ptr<WebSocketListener> listener_;
+    bool accepted_ = false;
+    bool writing_ = false;
+    bool closing_ = false;
+    bool closed_ = false;
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+  public:
+    HttpSession(tcp::socket&& socket, Shared& shared)
+        : stream_(std::move(socket)), shared_(shared) {}
+
+    void run() {
+        net::dispatch(stream_.get_executor(),
+                      beast::bind_front_handler(&HttpSession::read_header, shared_from_this()));
+    }
+
+  private:
+    void read_header() {
+        parser_.emplace();
+        parser_->header_limit(16 * 1024);
+        stream_.expires_after(shared_.options.timeout);
+        bhttp::async_read_header(
+            stream_, buffer_, *parser_,
+            beast::bind_front_handler(&HttpSession::on_header, shared_from_this()));
+    }
+
+    void on_header(beast::error_code ec, std::size_t) {
+        if (ec == bhttp::error::end_of_stream) return close();
+        if (ec) return fail(ec, "read header");
+        const auto target = parser_->get().target();
+        const bool upload = target.starts_with("/storage/");
+        parser_->body_limit(upload ? shared_.options.upload_body_limit
+                                   : shared_.options.body_limit);
+        bhttp::async_read(stream_, buffer_, *parser_,
+                          beast::bind_front_handler(&HttpSession::on_read, shared_from_this()));
+    }
+
+    void on_read(beast::error_code ec, std::size_t) {
+        if (ec == bhttp::error::body_limit) {
+            auto error = ApiError::payload_too_large("Request body is too large");
+            auto response = error.to_response();
+            Request request = to_request(parser_->get());
+            shared_.cors.decorate(request, response);
+            return send(to_message(std::move(response), parser_->get().version(), false, false));
+        }
+        if (ec == bhttp::error::end_of_stream) return close();
+        if (ec) return fail(ec, "read");
+
+        auto message = parser_->release();
+        if (websocket::is_upgrade(message)) return upgrade(std::move(message));
+
+        Request request = to_request(message);
+        const bool head = request.method == "HEAD";
+        ++shared_.active_requests;
+        Response response = request.method == "OPTIONS" ? shared_.cors.preflight(request)
+                                                        : shared_.router.dispatch(request);
+        shared_.cors.decorate(request, response);
+        send(to_message(std::move(response), message.version(), message.keep_alive(), head), true);
+    }
+
+    void upgrade(bhttp::request<bhttp::string_body> message) {
+        Request request = to_request(message);
+        const auto* handler = shared_.router.match_websocket(request);
+        if (!handler) {
+            auto response = ApiError::not_found("not_found", "No websocket here").to_response();
+            return send(to_message(std::move(response), message.version(), false, false));
+        }
+        stream_.expires_never();
+        std::make_shared<WebSocketSession>(stream_.release_socket())
+            ->start(std::move(message), std::move(request), *handler);
+    }
+
+    void send(bhttp::response<bhttp::string_body>&& response, bool counted = false) {
+        auto message = std::make_shared<bhttp::response<bhttp::string_body>>(std::move(response));
+        stream_.expires_after(shared_.options.timeout);
+        bhttp::async_write(
+            stream_, *message,
+            [self = shared_from_this(), message, counted](beast::error_code ec, std::size_t) {
+                if (counted) --self->shared_.active_requests;
+                if (ec) return fail(ec, "write");
+                if (!message->keep_alive()) return self->close();
+                self->read_header();
+            });
+    }
+
+    void close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    Shared& shared_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+};
+
+}  // namespace
+
+struct Server::Impl {
+    Impl(const Router& router, ServerOptions options)
+        : shared{router, options, Cors(options.allowed_origins)},
+          ioc(std::max(1, options.threads)),
+          acceptor(net::make_strand(ioc)),
+          signals(ioc, SIGINT, SIGTERM) {}
+
+    void accept() {
+        acceptor.async_accept(
+            net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+                if (ec) {
+                    if (ec != net::error::operation_aborted) fail(ec, "accept");
+                    if (!acceptor.is_open()) return;
+                } else {
+                    beast::error_code ignored;
+                    socket.set_option(tcp::no_delay(true), ignored);
+                    std::make_shared<HttpSession>(std::move(socket), shared)->run();
+                }
+                accept();
+            });
+    }
+
+    void schedule(std::shared_ptr<net::steady_timer> timer, std::chrono::milliseconds period,
+                  std::shared_ptr<std::function<void()>> fn) {
+        timer->expires_after(period);
+        timer->async_wait([this, timer, period, fn](beast::error_code ec) {
+            if (ec || stopping) return;
+            try {
+                (*fn)();
+            } catch (const std::exception& error) {
+                std::cerr << "periodic task failed: " << error.what() << '\n';
+            }
+            schedule(timer, period, fn);
+        });
+    }
+
+    // Stops accepting, lets the requests being answered finish (bounded), then stops.
+    void begin_stop() {
+        net::post(acceptor.get_executor(), [this] {
+            if (stopping) return;
+            stopping = true;
+            beast::error_code ignored;
+            acceptor.close(ignored);
+            for (auto& timer : timers) timer->cancel();
+            drain(0);
+        });
+    }
+
+    void drain(int rounds) {
+        if (shared.active_requests.load() == 0 || rounds >= 60) {
+            ioc.stop();
+            return;
+        }
+        auto timer = std::make_shared<net::steady_timer>(ioc, std::chrono::milliseconds(50));
+        timer->async_wait([this, timer, rounds](beast::error_code) { drain(rounds + 1); });
+    }
+
+    Shared shared;
+    net::io_context ioc;
+    tcp::acceptor acceptor;
+    net::signal_set signals;
+    std::vector<std::shared_ptr<net::steady_timer>> timers;
+    std::atomic<bool> stopping{false};
+};
+
+Server::Server(const Router& router, ServerOptions options)
+    : impl_(std::make_unique<Impl>(router, std::move(options))) {}
+
+Server::~Server() = default;
+
+void Server::listen() {
+    const auto& options = impl_->shared.options;
+    const tcp::endpoint endpoint(net::ip::make_address(options.host), options.port);
+    auto& acceptor = impl_->acceptor;
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(net::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(net::socket_base::max_listen_connections);
+}
+
+unsigned short Server::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+void Server::every(std::chrono::milliseconds period, std::function<void()> fn) {
+    auto timer = std::make_shared<net::steady_timer>(impl_->ioc);
+    impl_->timers.push_back(timer);
+    impl_->schedule(timer, period, std::make_shared<std::function<void()>>(std::move(fn)));
+}
+
+void Server::run() {
+    if (!impl_->acceptor.is_open()) listen();
+    impl_->signals.async_wait([this](beast::error_code ec, int) {
+        if (!ec) impl_->begin_stop();
+    });
+    impl_->accept();
+    const int count = std::max(1, impl_->shared.options.threads);
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(count - 1));
+    for (int i = 1; i < count; ++i) threads.emplace_back([this] { impl_->ioc.run(); });
+    impl_->ioc.run();
+    for (auto& thread : threads) thread.join();
+}
+
+void Server::stop() { impl_->begin_stop(); }
+
+}  // namespace lunavera::http
