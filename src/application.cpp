@@ -86,7 +86,8 @@ platform::Result<std::unique_ptr<Application>> Application::build(ApplicationBui
     app->dispatcher_ = std::make_unique<commands::Dispatcher>(std::move(parts));
 
     shell.set_call_handler([dispatcher = app->dispatcher_.get()](platform::PageCall call) {
-        dispatcher->dispatch(to_request(std::move(call)));
+        auto drop = call.drop;
+        if (!dispatcher->dispatch(to_request(std::move(call)))) drop();
     });
     return app;
 }

@@ -61,7 +61,7 @@ struct JsonText {
 using CallPayload = std::variant<JsonText, std::vector<std::uint8_t>>;
 
 // One call of the page through the bridge. `answer` must be called at most once, from any
-// thread; a call that is never answered is released when the last copy of it goes.
+// thread; `drop` (on the UI thread) instead keeps the page's call waiting.
 struct PageCall {
     std::string window_label;
     std::string origin;
@@ -70,6 +70,8 @@ struct PageCall {
     CallPayload payload;
     std::vector<std::pair<std::string, std::string>> headers;
     std::function<void(bool ok, std::string json)> answer;
+    // Leaves the call unanswered for as long as its page stays (a refused call gets no answer).
+    std::function<void()> drop;
 };
 using CallHandler = std::function<void(PageCall)>;
 

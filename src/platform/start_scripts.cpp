@@ -30,12 +30,21 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
     return out;
   }
 
+  // Raw bytes travel as Base64 text: typed arrays reach the shell only as slow plain objects.
+  function toBase64(bytes) {
+    var parts = [];
+    for (var i = 0; i < bytes.length; i += 0x8000) {
+      parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
+    }
+    return btoa(parts.join(""));
+  }
+
   function toMessage(cmd, args, options) {
     var message = { key: KEY, cmd: String(cmd), headers: headerObject(options && options.headers) };
     if (args instanceof ArrayBuffer) {
-      message.bytes = Array.from(new Uint8Array(args));
+      message.base64 = toBase64(new Uint8Array(args));
     } else if (ArrayBuffer.isView(args)) {
-      message.bytes = Array.from(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
+      message.base64 = toBase64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
     } else {
       message.json = JSON.stringify(args === undefined ? {} : args);
     }

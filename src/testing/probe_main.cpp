@@ -63,11 +63,12 @@ void after_paint(lunavera::platform::Shell& shell, const ProbeArgs& args) {
     say("painted");
     if (args.window) {
         if (const auto g = shell.geometry("main")) {
-            say("window title=" + g->title + " x=" + std::to_string(g->x) +
-                " y=" + std::to_string(g->y) + " width=" + std::to_string(g->width) + " height=" +
-                std::to_string(g->height) + " resizable=" + std::to_string(g->resizable) +
-                " maximized=" + std::to_string(g->maximized) + " limits=" +
-                std::to_string(g->has_size_limits) + " icon=" + std::to_string(g->icon_width));
+            say("title " + g->title);
+            say("window x=" + std::to_string(g->x) + " y=" + std::to_string(g->y) +
+                " width=" + std::to_string(g->width) + " height=" + std::to_string(g->height) +
+                " resizable=" + std::to_string(g->resizable) + " maximized=" +
+                std::to_string(g->maximized) + " limits=" + std::to_string(g->has_size_limits) +
+                " icon=" + std::to_string(g->icon_width));
         }
     }
     auto run_script = [&shell, args] {

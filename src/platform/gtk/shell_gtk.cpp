@@ -45,34 +45,25 @@ std::string string_property(JSCValue* object, const char* name) {
     return text ? std::string(text.get()) : std::string();
 }
 
-std::vector<std::uint8_t> byte_property(JSCValue* bytes) {
-    std::vector<std::uint8_t> out;
-    if (jsc_value_is_typed_array(bytes)) {
-        gsize length = 0;
-        const auto* data =
-            static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes, &length));
-        out.assign(data, data + length);
-        return out;
-    }
-    GRef<JSCValue> length_value(jsc_value_object_get_property(bytes, "length"));
-    const auto length = length_value ? jsc_value_to_int32(length_value.get()) : 0;
-    out.reserve(static_cast<std::size_t>(std::max(length, 0)));
-    for (gint32 i = 0; i < length; ++i) {
-        GRef<JSCValue> item(jsc_value_object_get_property_at_index(bytes, static_cast<guint>(i)));
-        out.push_back(static_cast<std::uint8_t>(jsc_value_to_int32(item.get())));
-    }
-    return out;
+std::vector<std::uint8_t> base64_bytes(const std::string& text) {
+    gsize length = 0;
+    std::unique_ptr<guchar, GFreeDeleter<guchar>> data(g_base64_decode(text.c_str(), &length));
+    return std::vector<std::uint8_t>(data.get(), data.get() + length);
 }
 
 }  // namespace
 
 struct Shell::Native {
+    struct ReplyState;
+
     struct Window {
         Native* native = nullptr;
         std::string label;
         GtkWidget* window = nullptr;
         WebKitWebView* view = nullptr;
         std::vector<std::function<void()>> on_loaded;
+        // Replies of refused calls, held so that the page gets no answer; released with the page.
+        std::vector<std::shared_ptr<ReplyState>> unanswered;
     };
 
     // Holds the page's reply handle until the call is answered; released on the UI thread.
@@ -199,9 +190,8 @@ gboolean Shell::Native::on_message(WebKitUserContentManager*, JSCValue* message,
     call.origin = origin_of(uri ? uri : "");
     call.invoke_key = string_property(message, "key");
     call.command = string_property(message, "cmd");
-    GRef<JSCValue> bytes(jsc_value_object_get_property(message, "bytes"));
-    if (bytes && jsc_value_is_object(bytes.get())) {
-        call.payload = byte_property(bytes.get());
+    if (jsc_value_object_has_property(message, "base64")) {
+        call.payload = base64_bytes(string_property(message, "base64"));
     } else {
         call.payload = JsonText{string_property(message, "json")};
     }
@@ -223,13 +213,18 @@ gboolean Shell::Native::on_message(WebKitUserContentManager*, JSCValue* message,
             webkit_script_message_reply_return_value(state->reply, value.get());
         });
     };
+    call.drop = [window, state] {
+        state->answered = true;
+        window->unanswered.push_back(state);
+    };
     native->calls.push(std::move(call));
     return TRUE;
 }
 
 void Shell::Native::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
     auto* window = static_cast<Window*>(data);
+    if (event == WEBKIT_LOAD_STARTED) window->unanswered.clear();
+    if (event != WEBKIT_LOAD_FINISHED) return;
     auto callbacks = std::move(window->on_loaded);
     window->on_loaded.clear();
     for (auto& callback : callbacks) callback();
