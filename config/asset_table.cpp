@@ -20,14 +20,6 @@ std::vector<std::uint8_t> decompress(const AssetEntry& entry) {
     return plain;
 }
 
-const AssetEntry* AssetTable::find(std::string_view path) const {
-    const std::size_t slot =
-        perfect_hash::find_slot(path, data_.seed, data_.displacements, data_.entries.size());
-    if (slot >= data_.entries.size()) return nullptr;
-    const AssetEntry& entry = data_.entries[slot];
-    return entry.path == path ? &entry : nullptr;
-}
-
 std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view path) const {
     const AssetEntry* entry = find(path);
     if (entry == nullptr) return std::nullopt;

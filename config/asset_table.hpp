@@ -47,7 +47,13 @@ class AssetTable {
     std::optional<std::vector<std::uint8_t>> get(std::string_view path) const;
 
     // The entry whose path equals `path`, still compressed, or null.
-    const AssetEntry* find(std::string_view path) const;
+    const AssetEntry* find(std::string_view path) const {
+        const std::size_t slot =
+            perfect_hash::find_slot(path, data_.seed, data_.displacements, data_.entries.size());
+        if (slot >= data_.entries.size()) return nullptr;
+        const AssetEntry& entry = data_.entries[slot];
+        return entry.path == path ? &entry : nullptr;
+    }
 
     // All entries with their compressed bytes, in stored order.
     std::span<const AssetEntry> entries() const { return data_.entries; }

@@ -27,7 +27,8 @@ bool place(std::span<const perfect_hash::KeyHashes> hashes, PerfectHashLayout& l
     const std::size_t n = hashes.size();
     const std::size_t bucket_total = perfect_hash::bucket_count(n);
     std::vector<std::vector<std::size_t>> buckets(bucket_total);
-    for (std::size_t i = 0; i < n; ++i) buckets[hashes[i].bucket % bucket_total].push_back(i);
+    for (std::size_t i = 0; i < n; ++i)
+        buckets[perfect_hash::bucket_of(hashes[i], bucket_total)].push_back(i);
     std::vector<std::size_t> order(bucket_total);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -42,7 +43,8 @@ bool place(std::span<const perfect_hash::KeyHashes> hashes, PerfectHashLayout& l
         if (buckets[b].empty()) continue;
         bool placed = false;
         for (std::uint32_t d1 = 0; d1 < n && !placed; ++d1) {
-            for (std::uint32_t d2 = 0; d2 < n && !placed; ++d2) {
+            for (std::uint32_t step = 0; step < n && !placed; ++step) {
+                const std::uint32_t d2 = step * perfect_hash::d2_stride(n);
                 tried.clear();
                 for (std::size_t key : buckets[b]) {
                     const std::size_t s = perfect_hash::slot(hashes[key], {d1, d2}, n);
