@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The local service driven through the unmodified hosted-service client (node --test).
+# Each test file starts its own service on a free loopback port with a temporary data folder.
+set -euo pipefail
+cd "$LUNAVERA_TOP/service/tests"
+shopt -s nullglob
+files=(*.test.mjs)
+((${#files[@]})) || { echo "no service tests"; exit 0; }
+# Node 20 has the WebSocket the realtime client needs behind a flag.
+timeout --signal=TERM --kill-after=10 170 \
+  node --experimental-websocket --no-warnings --test --test-concurrency=4 "${files[@]}"
