@@ -9,8 +9,14 @@
 namespace lunavera::commands {
 
 std::optional<std::string> write_all(int fd, std::span<const std::uint8_t> bytes) {
+    return write_all(
+        [fd](std::span<const std::uint8_t> rest) { return ::write(fd, rest.data(), rest.size()); },
+        bytes);
+}
+
+std::optional<std::string> write_all(const WriteCall& write, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = write(bytes);
         if (n < 0) {
             if (errno == EINTR) continue;
             return os_error_text(errno);

@@ -1,7 +1,10 @@
 #pragma once
 // Writing a whole buffer to an open file descriptor.
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +15,10 @@ namespace lunavera::commands {
 // the error text: the operating system's, or "failed to write whole buffer" when a write stores
 // no byte.
 std::optional<std::string> write_all(int fd, std::span<const std::uint8_t> bytes);
+
+// The same loop over any write call that behaves like write(2): a count, or -1 with errno set.
+using WriteCall = std::function<ssize_t(std::span<const std::uint8_t>)>;
+std::optional<std::string> write_all(const WriteCall& write, std::span<const std::uint8_t> bytes);
 
 // Owns a file descriptor and closes it.
 class FileDescriptor {

@@ -187,6 +187,7 @@ class FsPlugin final : public Plugin {
 
     static std::variant<FileDescriptor, std::string> open_granted(const std::string& path,
                                                                   const WriteOptions& options) {
+        if (path.find('\0') != std::string::npos) return os_error_text(EINVAL);
         FileDescriptor fd(::open(path.c_str(), open_flags(options), options.mode));
         if (!fd) return os_error_text(errno);
         return fd;

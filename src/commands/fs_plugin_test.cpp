@@ -223,6 +223,17 @@ TEST(FsPlugin, AdmittingThroughALinkedFolderWritesThere) {
     EXPECT_EQ(testing::read_file(f.at("real/gun.csv")), "ok");
 }
 
+TEST(FsPlugin, ANulInThePathDoesNotReachTheAdmittedFile) {
+    Fixture f;
+    f.admit("gun.csv");
+    const CommandReply reply = f.write(encode_component(f.at("gun.csv")) + "%00.txt", bytes("x"));
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.json,
+              json_quoted("forbidden path: " + f.at("gun.csv") + std::string(1, '\0') + ".txt"));
+    EXPECT_FALSE(std::filesystem::exists(f.at("gun.csv")));
+    EXPECT_TRUE(f.scope->admit_file(f.at("gun.csv") + std::string(1, '\0')));
+}
+
 TEST(FsPlugin, HugeHeadersAreRefusedWithoutHarm) {
     Fixture f;
     f.admit("gun.csv");

@@ -11,6 +11,7 @@
 namespace lunavera::commands {
 
 std::optional<std::string> FsScope::admit_file(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return os_error_text(EINVAL);
     AdmittedFile file;
     file.path = absolute_lexical_path(path);
     const std::string folder = std::filesystem::path(file.path).parent_path().string();

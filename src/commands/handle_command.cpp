@@ -16,6 +16,8 @@ namespace {
 
 // Creates or empties the file and writes the content as received; no folder is created.
 std::optional<std::string> write_csv_file(const std::string& path, const std::string& content) {
+    // A NUL would cut the name short and write to another file.
+    if (path.find('\0') != std::string::npos) return os_error_text(EINVAL);
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!fd) return os_error_text(errno);
     const auto* data = reinterpret_cast<const std::uint8_t*>(content.data());

@@ -188,6 +188,20 @@ INSTANTIATE_TEST_SUITE_P(
                       OsErrorCase{"EmptyPath", "", "Is a directory (os error 21)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(HandleCommand, SaveCsvRefusesANulInThePath) {
+    TempFolder folder;
+    ReplyBox box;
+    auto request = json_request(
+        "save_csv", R"({"path":)" + json_quoted(folder / "a.csv") + R"(,"content":"x"})", box);
+    std::get<JsonPayload>(request.payload)
+        .text.replace(std::get<JsonPayload>(request.payload).text.find(".csv"), 4,
+                      ".csv\\u0000.txt");
+    handle_command(request);
+    ASSERT_TRUE(box.reply);
+    EXPECT_EQ(box.reply->json, json_quoted("Invalid argument (os error 22)"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 TEST(HandleCommand, SaveCsvEmptyPathTextIsNotFound) {
     ReplyBox box;
     auto request = json_request("save_csv", R"({"path":"","content":"x"})", box);
