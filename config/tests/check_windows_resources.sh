@@ -23,4 +23,8 @@ expect 'FILEVERSION 1, 0, 0, 0'
 expect 'PRODUCTVERSION 1, 0, 0, 0'
 expect 'FILEOS 0x40004'
 expect 'FILETYPE 0x1'
+for text in 'name="Microsoft.Windows.Common-Controls"' 'version="6.0.0.0"' \
+            'processorArchitecture="*"' 'language="*"'; do
+  grep -qaF -- "$text" "$out/lunavera_pos.res" || { echo "manifest lacks $text"; exit 1; }
+done
 echo "resources ok"

@@ -122,8 +122,8 @@ TEST(DefaultWindowIcon, IsTheSixteenPixelImageOfTheProgramIcon) {
     ASSERT_EQ(icon.height, 16u);
     ASSERT_EQ(icon.rgba.size(), 1024u);
 
-    std::ifstream in(LUNAVERA_ICON_ICO, std::ios::binary);
-    ASSERT_TRUE(in) << LUNAVERA_ICON_ICO;
+    std::ifstream in(std::string(LUNAVERA_SOURCE_TOP) + "/icons/icon.ico", std::ios::binary);
+    ASSERT_TRUE(in);
     const std::vector<std::uint8_t> ico{std::istreambuf_iterator<char>(in), {}};
     auto u16 = [&](std::size_t at) { return ico.at(at) | ico.at(at + 1) << 8; };
     auto u32 = [&](std::size_t at) {
@@ -158,6 +158,41 @@ TEST(DefaultWindowIcon, IsTheSixteenPixelImageOfTheProgramIcon) {
     EXPECT_EQ(turned, std::vector<std::uint8_t>(icon.rgba.begin(), icon.rgba.end()));
     // Not a blank picture: both fully covered and transparent pixels occur.
     EXPECT_NE(std::count(turned.begin(), turned.end(), 255), 0);
+}
+
+TEST(BundleIcons, EachPathHoldsAnImageOfItsKind) {
+    struct Case {
+        std::string path;
+        std::string_view magic;
+        std::uint32_t png_size;  // 0: not a PNG
+    };
+    const Case cases[] = {
+        {"icons/32x32.png", "\x89PNG\r\n\x1a\n", 32},
+        {"icons/128x128.png", "\x89PNG\r\n\x1a\n", 128},
+        {"icons/128x128@2x.png", "\x89PNG\r\n\x1a\n", 256},
+        {"icons/icon.icns", "icns", 0},
+        {"icons/icon.ico", std::string_view("\0\0\1\0", 4), 0},
+    };
+    ASSERT_EQ(context().config.bundle.icons.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(context().config.bundle.icons[i], c.path);
+        std::ifstream in(std::string(LUNAVERA_SOURCE_TOP) + "/" + c.path, std::ios::binary);
+        ASSERT_TRUE(in) << c.path;
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_TRUE(bytes.starts_with(c.magic)) << c.path;
+        if (c.png_size != 0) {
+            ASSERT_GE(bytes.size(), 24u);
+            auto be32 = [&](std::size_t at) {
+                std::uint32_t v = 0;
+                for (std::size_t k = 0; k < 4; ++k)
+                    v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
+                return v;
+            };
+            EXPECT_EQ(be32(16), c.png_size) << c.path;  // IHDR width
+            EXPECT_EQ(be32(20), c.png_size) << c.path;  // IHDR height
+        }
+    }
 }
 
 }  // namespace
