@@ -1,0 +1,29 @@
+// A fault while the configuration record is built ends the program with status 101 after the
+// fault's report and the fixed line, before any window exists.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { makeHome, runProgram, startDisplay } from "./harness.mjs";
+
+const faultBuild = process.argv[2];
+let display;
+let home;
+
+before(async () => {
+  display = await startDisplay();
+  home = makeHome();
+});
+
+after(async () => {
+  home?.remove();
+  await display?.stop();
+});
+
+test("a fault in the context thread exits 101 with the fixed line and no window", async () => {
+  const run = await runProgram(faultBuild, { display: display.display, home });
+  assert.equal(run.code, 101);
+  assert.deepEqual(run.stderr.trimEnd().split("\n"), [
+    "thread 'context_thread' failed: forced fault while building the configuration record",
+    "the shell configuration record failed during its creation",
+  ]);
+  assert.equal(run.stdout, "");
+});
