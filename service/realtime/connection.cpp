@@ -1,11 +1,10 @@
 #include "realtime/connection.hpp"
 
 #include <algorithm>
-#include <utility>
-
 #include <boost/json/array.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
+#include <utility>
 
 namespace lunavera::realtime {
 
@@ -71,7 +70,8 @@ std::vector<std::string> Connection::on_text(std::string_view text) {
 }
 
 std::string Connection::join(const Frame& frame) {
-    if (!frame.topic.starts_with(kTopicPrefix)) return reply(frame, "error", reason("unknown topic"));
+    if (!frame.topic.starts_with(kTopicPrefix))
+        return reply(frame, "error", reason("unknown topic"));
 
     std::string_view token = url_token_;
     if (auto t = string_at(frame.payload, "access_token")) token = *t;
@@ -91,7 +91,8 @@ std::string Connection::join(const Frame& frame) {
     json::array answered;
     if (requested) {
         for (const auto& entry : *requested) {
-            if (!entry.is_object()) return reply(frame, "error", reason("invalid postgres_changes"));
+            if (!entry.is_object())
+                return reply(frame, "error", reason("invalid postgres_changes"));
             const auto& o = entry.get_object();
             auto event = string_at(o, "event");
             auto schema = string_at(o, "schema");

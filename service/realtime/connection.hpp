@@ -23,7 +23,7 @@ using Reader = std::function<bool(std::string_view table)>;
 using Authorize = std::function<std::optional<Reader>(std::string_view token)>;
 
 class Connection {
-public:
+  public:
     // `url_token` is the apikey of the socket's address, used by joins that carry no
     // access token (nobody signed in).
     Connection(Authorize authorize, std::string url_token);
@@ -37,7 +37,7 @@ public:
 
     std::size_t channel_count() const;
 
-private:
+  private:
     struct Binding {
         std::string event;  // "*", "INSERT", "UPDATE" or "DELETE"
         std::string table;

@@ -38,11 +38,12 @@ constexpr const char* kJoin = R"(["1","1","realtime:dashboard-realtime","phx_joi
 TEST(RealtimeConnection, JoinAnswersEachSubscriptionWithItsId) {
     Connection c(authorize, "anon");
     auto r = one(c.on_text(kJoin));
-    EXPECT_EQ(json::serialize(r),
-              R"(["1","1","realtime:dashboard-realtime","phx_reply",{"status":"ok","response":{)"
-              R"("postgres_changes":[{"event":"*","schema":"public","table":"orders","id":1},)"
-              R"({"event":"INSERT","schema":"public","table":"order_items","filter":"order_id=eq.o7","id":2},)"
-              R"({"event":"*","schema":"public","table":"payments","id":3}]}}])");
+    EXPECT_EQ(
+        json::serialize(r),
+        R"(["1","1","realtime:dashboard-realtime","phx_reply",{"status":"ok","response":{)"
+        R"("postgres_changes":[{"event":"*","schema":"public","table":"orders","id":1},)"
+        R"({"event":"INSERT","schema":"public","table":"order_items","filter":"order_id=eq.o7","id":2},)"
+        R"({"event":"*","schema":"public","table":"payments","id":3}]}}])");
 }
 
 TEST(RealtimeConnection, DeliversMatchingChangesToReadableTablesOnly) {
@@ -92,7 +93,8 @@ TEST(RealtimeConnection, HeartbeatLeaveRejoinAndTokens) {
     EXPECT_EQ(c.on_change(insert).size(), 1u);
     c.on_text(R"(["1","6","realtime:dashboard-realtime","access_token",{"access_token":"bad"}])");
     EXPECT_TRUE(c.on_change(insert).empty());
-    c.on_text(R"(["1","7","realtime:dashboard-realtime","access_token",{"access_token":"waiter"}])");
+    c.on_text(
+        R"(["1","7","realtime:dashboard-realtime","access_token",{"access_token":"waiter"}])");
     EXPECT_EQ(c.on_change(insert).size(), 1u);
 
     // A rejoin replaces the channel: frames carry the new join_ref.

@@ -2,11 +2,10 @@
 // Phoenix channel frames as the realtime client speaks them (serializer vsn 2.0.0):
 // a text frame holding [join_ref, ref, topic, event, payload].
 
+#include <boost/json/object.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <boost/json/object.hpp>
 
 namespace lunavera::realtime {
 

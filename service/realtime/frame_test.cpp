@@ -17,7 +17,8 @@ TEST(RealtimeFrame, ReadsTheClientsFramesAndWritesThemBack) {
     auto hb = parse_frame(R"([null,"9","phoenix","heartbeat",{}])");
     ASSERT_TRUE(hb);
     EXPECT_FALSE(hb->join_ref);
-    EXPECT_EQ(reply(*hb, "ok"), R"([null,"9","phoenix","phx_reply",{"status":"ok","response":{}}])");
+    EXPECT_EQ(reply(*hb, "ok"),
+              R"([null,"9","phoenix","phx_reply",{"status":"ok","response":{}}])");
 }
 
 TEST(RealtimeFrame, RefusesWhatIsNotAFrame) {

@@ -13,7 +13,7 @@
 namespace lunavera::realtime {
 
 class Hub {
-public:
+  public:
     using Send = std::function<void(std::string)>;
 
     // Registers a socket; it receives its change frames through `send` until removed.
@@ -25,7 +25,7 @@ public:
 
     std::size_t size() const;
 
-private:
+  private:
     struct Entry {
         std::weak_ptr<Connection> connection;
         const Connection* key;

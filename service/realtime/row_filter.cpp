@@ -1,10 +1,9 @@
 #include "realtime/row_filter.hpp"
 
 #include <array>
+#include <boost/json/value.hpp>
 #include <charconv>
 #include <utility>
-
-#include <boost/json/value.hpp>
 
 namespace lunavera::realtime {
 

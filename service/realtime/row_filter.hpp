@@ -2,12 +2,11 @@
 // The optional row filter of a postgres_changes subscription: "column=op.value" with op one
 // of eq, neq, lt, lte, gt, gte, in (in takes "(a,b,c)").
 
+#include <boost/json/object.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <boost/json/object.hpp>
 
 namespace lunavera::realtime {
 

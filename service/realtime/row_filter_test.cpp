@@ -8,18 +8,19 @@ namespace lunavera::realtime {
 namespace {
 
 TEST(RealtimeRowFilter, MatchesRowsAsSqlWould) {
-    const auto row = boost::json::parse(
-                         R"({"id":"a1","order_id":"o7","quantity":3,"price":2.5,"ok":true,"n":null})")
-                         .as_object();
+    const auto row =
+        boost::json::parse(
+            R"({"id":"a1","order_id":"o7","quantity":3,"price":2.5,"ok":true,"n":null})")
+            .as_object();
     struct Case {
         const char* filter;
         bool matches;
     } cases[] = {
-        {"order_id=eq.o7", true},      {"order_id=eq.o8", false},   {"order_id=neq.o8", true},
-        {"quantity=gt.2", true},       {"quantity=gte.3", true},    {"quantity=lt.3", false},
-        {"quantity=lte.3", true},      {"price=eq.2.5", true},      {"ok=eq.true", true},
-        {"id=in.(a0,a1)", true},       {"id=in.(a0,\"a2\")", false}, {"n=eq.null", false},
-        {"n=neq.x", false},            {"missing=neq.x", false},    {"quantity=eq.three", false},
+        {"order_id=eq.o7", true}, {"order_id=eq.o8", false},    {"order_id=neq.o8", true},
+        {"quantity=gt.2", true},  {"quantity=gte.3", true},     {"quantity=lt.3", false},
+        {"quantity=lte.3", true}, {"price=eq.2.5", true},       {"ok=eq.true", true},
+        {"id=in.(a0,a1)", true},  {"id=in.(a0,\"a2\")", false}, {"n=eq.null", false},
+        {"n=neq.x", false},       {"missing=neq.x", false},     {"quantity=eq.three", false},
     };
     for (const auto& c : cases) {
         auto f = RowFilter::parse(c.filter);

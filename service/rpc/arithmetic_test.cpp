@@ -39,9 +39,8 @@ TEST(OperationArithmetic, StockStepsComputeFromTheStoredLevel) {
         const char* type;
         double old_level, q, level, recorded;
     } cases[] = {
-        {"In", 10, 2.5, 12.5, 2.5},      {"Out", 10, 3, 7, 3},
-        {"Waste", 1, 2, -1, 2},          {"Adjustment", 10, 4, 4, -6},
-        {"Adjustment", 12, 12, 12, 0},   {"Adjustment", 0, 5, 5, 5},
+        {"In", 10, 2.5, 12.5, 2.5},   {"Out", 10, 3, 7, 3},          {"Waste", 1, 2, -1, 2},
+        {"Adjustment", 10, 4, 4, -6}, {"Adjustment", 12, 12, 12, 0}, {"Adjustment", 0, 5, 5, 5},
     };
     for (const auto& c : cases) {
         auto s = stock_step(c.type, c.old_level, c.q);

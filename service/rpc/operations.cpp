@@ -1,15 +1,14 @@
 #include "rpc/operations.hpp"
 
 #include <algorithm>
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/serialize.hpp>
 #include <chrono>
 #include <map>
 #include <optional>
 #include <set>
 #include <vector>
-
-#include <boost/json/array.hpp>
-#include <boost/json/object.hpp>
-#include <boost/json/serialize.hpp>
 
 #include "rpc/arithmetic.hpp"
 #include "rpc/refusals.hpp"
@@ -27,12 +26,12 @@ namespace {
 // Rows written by one call share its time; a microsecond per position keeps their list order
 // when they are read back by created_at.
 class Clock {
-public:
+  public:
     std::string at(std::size_t position) const {
         return store::format_timestamp(start_ + std::chrono::microseconds(position));
     }
 
-private:
+  private:
     std::chrono::system_clock::time_point start_ = std::chrono::system_clock::now();
 };
 
@@ -87,8 +86,9 @@ std::string send_order(store::Store& store, const auth::AuthContext& who,
         std::optional<std::string> order_id;
         std::optional<std::string> order_customer;
         {
-            auto& s = c.cached("SELECT id, customer_id FROM orders WHERE table_id = ? AND "
-                               "status = 'Open'");
+            auto& s = c.cached(
+                "SELECT id, customer_id FROM orders WHERE table_id = ? AND "
+                "status = 'Open'");
             s.bind(1, r.table_id);
             if (s.step()) {
                 order_id = s.column_text(0);
@@ -108,10 +108,12 @@ std::string send_order(store::Store& store, const auth::AuthContext& who,
             }
         } else {
             auto& s = r.desktop
-                          ? c.cached("INSERT INTO orders (table_id, waiter_id, customer_id, status) "
-                                     "VALUES (?, ?, ?, 'Open') RETURNING id")
-                          : c.cached("INSERT INTO orders (table_id, waiter_id, status, total_amount) "
-                                     "VALUES (?, ?, 'Open', 0) RETURNING id");
+                          ? c.cached(
+                                "INSERT INTO orders (table_id, waiter_id, customer_id, status) "
+                                "VALUES (?, ?, ?, 'Open') RETURNING id")
+                          : c.cached(
+                                "INSERT INTO orders (table_id, waiter_id, status, total_amount) "
+                                "VALUES (?, ?, 'Open', 0) RETURNING id");
             s.bind(1, r.table_id).bind(2, who.user_id);
             if (r.desktop) s.bind(3, nullable(r.customer_id));
             s.step();
@@ -217,8 +219,7 @@ std::string close_order(store::Store& store, const auth::AuthContext& who,
             .bind(4, r.order_id)
             .run();
         if (customer_id) {
-            c.cached(
-                 "UPDATE customers SET total_spent = coalesce(total_spent, 0) + ? WHERE id = ?")
+            c.cached("UPDATE customers SET total_spent = coalesce(total_spent, 0) + ? WHERE id = ?")
                 .bind(1, t.total)
                 .bind(2, *customer_id)
                 .run();
@@ -254,8 +255,9 @@ double record_stock_movement(store::Store& store, const auth::AuthContext& who,
             .bind(1, step.level)
             .bind(2, r.product_id)
             .run();
-        c.cached("INSERT INTO stock_movements (product_id, quantity, type, notes) "
-                 "VALUES (?, ?, ?, ?)")
+        c.cached(
+             "INSERT INTO stock_movements (product_id, quantity, type, notes) "
+             "VALUES (?, ?, ?, ?)")
             .bind(1, r.product_id)
             .bind(2, step.recorded)
             .bind(3, r.type)

@@ -1,11 +1,10 @@
 #include "rpc/requests.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <initializer_list>
-
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
+#include <cmath>
+#include <initializer_list>
 
 #include "http/api_error.hpp"
 #include "rpc/refusals.hpp"
@@ -70,7 +69,8 @@ std::string optional_text(const json::value& v) {
 }  // namespace
 
 SendOrderRequest read_send_order(std::string_view body) {
-    auto p = read_params(body, "send_order", {"p_customer_id", "p_items", "p_source", "p_table_id"});
+    auto p =
+        read_params(body, "send_order", {"p_customer_id", "p_items", "p_source", "p_table_id"});
     SendOrderRequest r;
     const auto& source = p.at("p_source");
     if (source == "desktop") {
@@ -121,7 +121,8 @@ CloseOrderRequest read_close_order(std::string_view body) {
     const auto& payments = p.at("p_payments");
     if (!payments.is_array()) throw refused(kInvalidAmount);
     for (const auto& entry : payments.get_array()) {
-        auto amount = entry.is_object() ? number(field(entry.get_object(), "amount")) : std::nullopt;
+        auto amount =
+            entry.is_object() ? number(field(entry.get_object(), "amount")) : std::nullopt;
         if (!amount || *amount <= 0) throw refused(kInvalidAmount);
     }
     for (const auto& entry : payments.get_array()) {
@@ -130,8 +131,8 @@ CloseOrderRequest read_close_order(std::string_view body) {
             method != "Complimentary") {
             throw refused(kInvalidPaymentMethod);
         }
-        r.payments.push_back({std::string(method.get_string()),
-                              *number(field(entry.get_object(), "amount"))});
+        r.payments.push_back(
+            {std::string(method.get_string()), *number(field(entry.get_object(), "amount"))});
     }
     // An unreadable bill is a changed bill: the screen reads the items again.
     const auto& ids = p.at("p_item_ids");

@@ -2,14 +2,13 @@
 // The operations' parameters as the client's rpc() sends them: one JSON object of named
 // parameters. Reading checks names and shapes; what needs the stored rows is checked later.
 
+#include <boost/json/object.hpp>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <boost/json/object.hpp>
 
 namespace lunavera::rpc {
 

@@ -42,8 +42,8 @@ TEST(OperationRequests, ReadsASend) {
 TEST(OperationRequests, RefusesMalformedCalls) {
     const std::string item = R"({"product_id":"p1","quantity":1,"unit_price":5,"notes":""})";
     auto send = [&](std::string source, std::string items) {
-        return R"({"p_table_id":"t1","p_source":)" + source + R"(,"p_customer_id":null,"p_items":)" +
-               items + "}";
+        return R"({"p_table_id":"t1","p_source":)" + source +
+               R"(,"p_customer_id":null,"p_items":)" + items + "}";
     };
     struct Case {
         std::string body;
@@ -69,7 +69,8 @@ TEST(OperationRequests, RefusesMalformedCalls) {
         {send(R"("desktop")", R"([{"product_id":"p1","quantity":1000001,"unit_price":1}])"), 400,
          "P0001", "Geçerli bir miktar girin"},
     };
-    for (const auto& c : sends) expect_refusal(read_send_order, c.body, c.status, c.code, c.message);
+    for (const auto& c : sends)
+        expect_refusal(read_send_order, c.body, c.status, c.code, c.message);
 
     auto close = [](std::string d, std::string payments) {
         return R"({"p_order_id":"o1","p_discount_percent":)" + d +
@@ -85,7 +86,8 @@ TEST(OperationRequests, RefusesMalformedCalls) {
         {close("0", R"([{"method":"Card","amount":5},{"method":"Cash","amount":-5}])"), 400,
          "P0001", "Geçerli bir tutar girin."},
     };
-    for (const auto& c : closes) expect_refusal(read_close_order, c.body, c.status, c.code, c.message);
+    for (const auto& c : closes)
+        expect_refusal(read_close_order, c.body, c.status, c.code, c.message);
 
     auto move = [](std::string type, std::string q) {
         return R"({"p_product_id":"p1","p_type":")" + type + R"(","p_quantity":)" + q +

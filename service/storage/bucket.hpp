@@ -10,7 +10,7 @@
 namespace lunavera::storage {
 
 class Bucket {
-public:
+  public:
     explicit Bucket(std::filesystem::path folder);
 
     // false when an object of that name exists. The name must be valid_object_name().
@@ -21,7 +21,7 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
 
-private:
+  private:
     std::filesystem::path folder_;
 };
 

@@ -77,8 +77,8 @@ TEST(StorageMultipart, ReadsTheClientsFilePart) {
 
 TEST(StorageBucket, WritesOnceAndReadsBack) {
     ASSERT_GE(sodium_init(), 0);
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("bucket-test-" + std::to_string(::getpid()));
+    auto folder =
+        std::filesystem::temp_directory_path() / ("bucket-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     Bucket bucket(folder / "logos");
     EXPECT_FALSE(bucket.get("a.png"));

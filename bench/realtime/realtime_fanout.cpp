@@ -1,0 +1,258 @@
+// Fan-out latency of the realtime service: a change committed through the store reaches N
+// sockets subscribed as the screens subscribe. The floor is a bare WebSocket echo round trip
+// over the same loopback, measured in the same run.
+//   lunavera_bench_realtime [--sockets N] [--changes N] [--echoes N] [--client-threads N]
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/json.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app.hpp"
+#include "auth/accounts.hpp"
+#include "http/server.hpp"
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+    int sockets = 200;
+    int changes = 100;
+    int echoes = 2000;
+    int client_threads = 8;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string_view key = argv[i];
+        int value = std::atoi(argv[i + 1]);
+        if (key == "--sockets") o.sockets = value;
+        if (key == "--changes") o.changes = value;
+        if (key == "--echoes") o.echoes = value;
+        if (key == "--client-threads") o.client_threads = std::max(1, value);
+    }
+    return o;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-rt-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        path_ = pattern;
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// One subscribed socket; every frame after the join reply is a change.
+struct Subscriber {
+    explicit Subscriber(net::io_context& ioc) : ws(ioc) {}
+    websocket::stream<tcp::socket> ws;
+    beast::flat_buffer buffer;
+};
+
+// The floor: the same frame size echoed by a bare Beast WebSocket server on loopback.
+std::vector<double> echo_round_trips(int count, std::size_t frame_size) {
+    net::io_context ioc;
+    tcp::acceptor acceptor(ioc, {net::ip::make_address("127.0.0.1"), 0});
+    const auto port = acceptor.local_endpoint().port();
+    std::thread server([&] {
+        tcp::socket socket(ioc);
+        acceptor.accept(socket);
+        socket.set_option(tcp::no_delay(true));
+        websocket::stream<tcp::socket> ws(std::move(socket));
+        ws.accept();
+        beast::flat_buffer buffer;
+        beast::error_code ec;
+        while (!ec) {
+            ws.read(buffer, ec);
+            if (ec) break;
+            ws.text(true);
+            ws.write(buffer.data(), ec);
+            buffer.consume(buffer.size());
+        }
+    });
+    websocket::stream<tcp::socket> client(ioc);
+    client.next_layer().connect({net::ip::make_address("127.0.0.1"), port});
+    client.next_layer().set_option(tcp::no_delay(true));
+    client.handshake("127.0.0.1", "/");
+    const std::string frame(frame_size, 'x');
+    beast::flat_buffer buffer;
+    std::vector<double> rtt;
+    for (int i = 0; i < count + 100; ++i) {
+        auto start = Clock::now();
+        client.write(net::buffer(frame));
+        client.read(buffer);
+        buffer.consume(buffer.size());
+        if (i >= 100) rtt.push_back(micros(Clock::now() - start));  // after warm-up
+    }
+    client.close(websocket::close_code::normal);
+    server.join();
+    return rtt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    TempDir dir;
+    lunavera::Settings settings;
+    settings.data_dir = dir.path() / "data";
+    settings.store_options.consume_changes = true;
+    lunavera::App app(std::move(settings));
+
+    const std::string password = "bench-password-1";
+    lunavera::auth::create_account(app.store,
+                                   {"bench@example.invalid", password, "admin", "Bench"});
+    const auto grant = app.auth.password_grant("bench@example.invalid", password);
+    const std::string token(grant.at("access_token").as_string());
+    lunavera::auth::AuthContext admin;
+    admin.kind = lunavera::auth::Principal::user;
+    admin.role = lunavera::auth::StaffRole::admin;
+    admin.user_id = std::string(grant.at("user").at("id").as_string());
+    const std::string table_id = app.store.write(admin, [](lunavera::store::Connection& c) {
+        c.exec("INSERT INTO areas (name, type, sort_order) VALUES ('A', 'Restaurant', 1)");
+        auto& s = c.cached(
+            "INSERT INTO tables (area_id, name, capacity, type, status) "
+            "SELECT id, 'M1', 1, 'Table', 'Empty' FROM areas RETURNING id");
+        s.step();
+        std::string id = s.column_text(0);
+        s.reset();
+        return id;
+    });
+
+    // Subscribed before the routes, so it runs first after each commit: the commit time.
+    std::atomic<Clock::rep> committed{0};
+    app.store.subscribe([&](const lunavera::store::Change&) {
+        committed.store(Clock::now().time_since_epoch().count());
+    });
+    const auto router = lunavera::build_router(app);
+    lunavera::http::ServerOptions server_options;
+    server_options.port = 0;
+    lunavera::http::Server server(router, server_options);
+    server.listen();
+    std::thread serving([&] { server.run(); });
+
+    // The sockets are read by several threads, so that the reader is not the bottleneck.
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    for (int i = 0; i < options.client_threads; ++i) {
+        contexts.push_back(std::make_unique<net::io_context>(1));
+    }
+    std::vector<std::unique_ptr<Subscriber>> subscribers;
+    const std::string target =
+        "/realtime/v1/websocket?apikey=" + app.auth.anon_key() + "&vsn=2.0.0";
+    const std::string join =
+        R"(["1","1","realtime:public:tables:pos","phx_join",{"config":{"broadcast":{"ack":false,)"
+        R"("self":false},"presence":{"key":"","enabled":false},"private":false,)"
+        R"("postgres_changes":[{"event":"*","schema":"public","table":"tables"}]},)"
+        R"("access_token":")" +
+        token + "\"}]";
+    for (int i = 0; i < options.sockets; ++i) {
+        auto s =
+            std::make_unique<Subscriber>(*contexts[static_cast<std::size_t>(i) % contexts.size()]);
+        s->ws.next_layer().connect({net::ip::make_address("127.0.0.1"), server.port()});
+        s->ws.next_layer().set_option(tcp::no_delay(true));
+        s->ws.handshake("127.0.0.1", target);
+        s->ws.write(net::buffer(join));
+        s->ws.read(s->buffer);  // the join reply
+        s->buffer.consume(s->buffer.size());
+        subscribers.push_back(std::move(s));
+    }
+
+    std::mutex mutex;
+    std::condition_variable all_received;
+    int received = 0;
+    std::size_t frame_size = 0;
+    std::vector<double> latencies;
+    std::function<void(Subscriber&)> read_next = [&](Subscriber& s) {
+        s.ws.async_read(s.buffer, [&, sp = &s](beast::error_code ec, std::size_t n) {
+            if (ec) return;
+            const auto now = Clock::now().time_since_epoch().count();
+            sp->buffer.consume(sp->buffer.size());
+            {
+                std::lock_guard lock(mutex);
+                latencies.push_back(micros(Clock::duration(now - committed.load())));
+                frame_size = n;
+                if (++received == options.sockets) all_received.notify_one();
+            }
+            read_next(*sp);
+        });
+    };
+    for (auto& s : subscribers) read_next(*s);
+    std::vector<std::thread> reading;
+    for (auto& c : contexts) reading.emplace_back([&c] { c->run(); });
+
+    for (int k = 0; k < options.changes + 10; ++k) {
+        {
+            std::lock_guard lock(mutex);
+            received = 0;
+            if (k == 10) latencies.clear();  // the first ten warm up
+        }
+        app.store.write(admin, [&](lunavera::store::Connection& c) {
+            c.cached("UPDATE tables SET capacity = ? WHERE id = ?")
+                .bind(1, k + 2)
+                .bind(2, table_id)
+                .run();
+        });
+        std::unique_lock lock(mutex);
+        if (!all_received.wait_for(lock, std::chrono::seconds(10),
+                                   [&] { return received == options.sockets; })) {
+            std::fprintf(stderr, "change %d reached %d of %d sockets\n", k, received,
+                         options.sockets);
+            return 1;
+        }
+    }
+    for (auto& s : subscribers) {
+        beast::error_code ec;
+        s->ws.next_layer().shutdown(tcp::socket::shutdown_both, ec);
+    }
+    for (auto& c : contexts) c->stop();
+    for (auto& t : reading) t.join();
+    server.stop();
+    serving.join();
+
+    const auto echo = echo_round_trips(options.echoes, frame_size);
+    const double p50 = percentile(latencies, 0.50), p99 = percentile(latencies, 0.99);
+    const double e50 = percentile(echo, 0.50), e99 = percentile(echo, 0.99);
+    std::printf(
+        "realtime fan-out: %d sockets x %d changes (%zu-byte frames), commit to receipt,"
+        " %d client threads\n",
+        options.sockets, options.changes, frame_size, options.client_threads);
+    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us\n", "service, every socket", p50, p99);
+    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us   (%d round trips)\n",
+                "floor: bare WebSocket echo RTT", e50, e99, options.echoes);
+    std::printf("  p99 / floor p99 = %.2f (goal: within 5)\n", e99 > 0 ? p99 / e99 : 0.0);
+    return 0;
+}
