@@ -4,6 +4,8 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/string.hpp>
 
+#include "utf8.hpp"
+
 namespace lunavera::commands {
 
 struct CommandResponder::State {
@@ -25,7 +27,8 @@ void CommandResponder::resolve_json(std::string json) const {
 }
 
 void CommandResponder::reject_text(std::string_view text) const {
-    reply(CommandReply{false, boost::json::serialize(boost::json::string(text))});
+    // The page reads the answer as JSON, which holds only valid UTF-8.
+    reply(CommandReply{false, boost::json::serialize(boost::json::string(to_valid_utf8(text)))});
 }
 
 bool CommandResponder::answered() const { return state_ && state_->answered.load(); }

@@ -7,6 +7,7 @@
 
 #include "arguments.hpp"
 #include "unsupported.hpp"
+#include "utf8.hpp"
 
 namespace lunavera::commands {
 
@@ -83,6 +84,10 @@ class DialogPlugin final : public Plugin {
         }
         const auto chosen = dialogs_.save_file(std::get<SaveDialogRequest>(picker));
         if (!chosen) return request.responder.resolve_json("null");
+        // The page could neither read nor write back a name that is not UTF-8.
+        if (!is_valid_utf8(*chosen)) {
+            return request.responder.reject_text("path is not a valid UTF-8");
+        }
         if (auto error = fs_scope_->admit_file(*chosen)) {
             return request.responder.reject_text(*error);
         }

@@ -81,6 +81,17 @@ TEST(DialogPlugin, AChoiceInAMissingFolderFailsWithTheSystemsError) {
     EXPECT_FALSE(scope->find(*dialogs.answer));
 }
 
+TEST(DialogPlugin, AChoiceThatIsNotUtf8IsNotAdmitted) {
+    TempFolder folder;
+    FakeDialogs dialogs;
+    dialogs.answer = folder / "rapor\xff.csv";
+    auto scope = std::make_shared<FsScope>();
+    auto plugin = make_dialog_plugin(dialogs, scope);
+    const auto reply = call_save(*plugin, R"({"options":{}})");
+    EXPECT_EQ(reply.json, json_quoted("path is not a valid UTF-8"));
+    EXPECT_FALSE(scope->find(*dialogs.answer));
+}
+
 struct DefaultPathCase {
     const char* name;
     const char* default_path;  // "{dir}" stands for an existing folder

@@ -167,6 +167,14 @@ TEST(Dispatcher, AWrongKeyIsDroppedWithOneLineThatShowsNoKey) {
     }
 }
 
+TEST(Dispatcher, AnswersStayValidJsonForANameThatIsNotUtf8) {
+    Shell shell;
+    ReplyBox box;
+    shell.dispatcher->dispatch(shell.request("gr\xff\xfe", JsonPayload{"{}"}, box));
+    ASSERT_EQ(box.count, 1);
+    EXPECT_EQ(box.reply->json, "\"Command gr\xEF\xBF\xBD\xEF\xBF\xBD not found\"");
+}
+
 TEST(Dispatcher, OwnCommandsAreNotLookedUpInTheGrants) {
     Shell shell;
     ReplyBox box;

@@ -13,6 +13,7 @@
 #include "os_error.hpp"
 #include "path_text.hpp"
 #include "unsupported.hpp"
+#include "utf8.hpp"
 
 namespace lunavera::commands {
 

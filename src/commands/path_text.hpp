@@ -10,8 +10,6 @@ namespace lunavera::commands {
 // Decodes %XX escapes; a '%' not followed by two hexadecimal digits stays as it is.
 std::string percent_decode(std::string_view text);
 
-bool is_valid_utf8(std::string_view text);
-
 // True when one of the '/'-separated components is "..".
 bool has_parent_component(std::string_view path);
 
