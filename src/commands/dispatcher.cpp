@@ -42,8 +42,13 @@ bool Dispatcher::dispatch(CommandRequest request) {
 
     const std::string_view name = request.command;
     if (!name.starts_with(plugin_prefix)) {
-        if (!parts_.handler || !parts_.handler(request)) {
-            request.responder.reject_text(command_not_found_text(name));
+        try {
+            if (!parts_.handler || !parts_.handler(request)) {
+                request.responder.reject_text(command_not_found_text(name));
+            }
+        } catch (const std::exception& e) {
+            // A failing command answers the page; the shell goes on.
+            request.responder.reject_text(e.what());
         }
         return true;
     }

@@ -196,6 +196,24 @@ TEST(Dispatcher, AGrantedPluginThatIsNotRegisteredIsNotFound) {
     EXPECT_EQ(box.reply->json, json_quoted("plugin dialog not found"));
 }
 
+TEST(Dispatcher, AThrowingHandlerStillAnswers) {
+    ReplyBox box;
+    Dispatcher dispatcher(
+        DispatcherParts{"k",
+                        {},
+                        {},
+                        [](CommandRequest&) -> bool { throw std::runtime_error("out of memory"); },
+                        {},
+                        nullptr});
+    CommandRequest request;
+    request.command = "greet";
+    request.invoke_key = "k";
+    request.responder = box.responder();
+    EXPECT_TRUE(dispatcher.dispatch(std::move(request)));
+    ASSERT_EQ(box.count, 1);
+    EXPECT_EQ(box.reply->json, json_quoted("out of memory"));
+}
+
 TEST(Dispatcher, OpenerErrorsReachThePage) {
     Shell shell;
     shell.opener.error = "Operation not supported";
