@@ -69,28 +69,34 @@ TEST(DialogPlugin, TheChosenFileAndOnlyItBecomesWritable) {
     EXPECT_FALSE(std::filesystem::exists(neighbour));
 }
 
-TEST(DialogPlugin, AChoiceInAMissingFolderFailsWithTheSystemsError) {
+struct RefusedChoice {
+    const char* name;
+    const char* chosen;  // under a fresh folder
+    const char* expected;
+};
+
+void PrintTo(const RefusedChoice& c, std::ostream* out) { *out << c.name; }
+
+class RefusedChoices : public ::testing::TestWithParam<RefusedChoice> {};
+
+TEST_P(RefusedChoices, FailAndAdmitNothing) {
+    const auto& c = GetParam();
     TempFolder folder;
     FakeDialogs dialogs;
-    dialogs.answer = folder / "yok/rapor.csv";
+    dialogs.answer = folder / c.chosen;
     auto scope = std::make_shared<FsScope>();
-    auto plugin = make_dialog_plugin(dialogs, scope);
-    const auto reply = call_save(*plugin, R"({"options":{}})");
+    const auto reply = call_save(*make_dialog_plugin(dialogs, scope), R"({"options":{}})");
     EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.json, json_quoted("No such file or directory (os error 2)"));
+    EXPECT_EQ(reply.json, json_quoted(c.expected));
     EXPECT_FALSE(scope->find(*dialogs.answer));
 }
 
-TEST(DialogPlugin, AChoiceThatIsNotUtf8IsNotAdmitted) {
-    TempFolder folder;
-    FakeDialogs dialogs;
-    dialogs.answer = folder / "rapor\xff.csv";
-    auto scope = std::make_shared<FsScope>();
-    auto plugin = make_dialog_plugin(dialogs, scope);
-    const auto reply = call_save(*plugin, R"({"options":{}})");
-    EXPECT_EQ(reply.json, json_quoted("path is not a valid UTF-8"));
-    EXPECT_FALSE(scope->find(*dialogs.answer));
-}
+INSTANTIATE_TEST_SUITE_P(DialogPlugin, RefusedChoices,
+                         ::testing::Values(RefusedChoice{"MissingFolder", "yok/rapor.csv",
+                                                         "No such file or directory (os error 2)"},
+                                           RefusedChoice{"NameNotUtf8", "rapor\xff.csv",
+                                                         "path is not a valid UTF-8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DefaultPathCase {
     const char* name;
