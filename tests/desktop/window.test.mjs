@@ -66,7 +66,8 @@ test("the embedded page is loaded from the program's own origin and painted", ()
   assert.ok(r?.ok, JSON.stringify(r));
   assert.equal(r.value.title, "TARVIK DİJİTAL POS");
   assert.equal(r.value.origin, "lunavera://localhost");
-  assert.equal(r.value.href, "lunavera://localhost/");
+  // the interface may route on from the root, e.g. to its sign-in screen
+  assert.ok(r.value.href.startsWith("lunavera://localhost/"), r.value.href);
   assert.ok(r.value.rootExists);
   assert.ok(r.value.styleSheets >= 1);
   const colours = Number(run.probe.find((l) => l.startsWith("colours ")).split(" ")[1]);
