@@ -184,9 +184,11 @@ class Builder {
 
     std::string next_alias() { return "t" + std::to_string(aliases_++); }
 
-    // The JSON object of one row of `table` (alias `a`) shaped by the select items.
+    // The JSON object of one row of `table` (alias `a`) shaped by the select items. Embeds of
+    // one row join into `joins` of the same SELECT, so their objects need no re-parsing.
     std::string object(const Table& table, const std::string& a,
-                       const std::vector<SelectItem>& items, const std::string& path) {
+                       const std::vector<SelectItem>& items, const std::string& path,
+                       std::string& joins) {
         std::string out;
         auto add = [&](const std::string& key, const std::string& expr) {
             out += (out.empty() ? "" : ", ") + q(key) + ", " + expr;
@@ -204,7 +206,7 @@ class Builder {
                     break;
                 }
                 case SelectItem::Kind::embed: {
-                    std::string expr = embed(table, a, item, path);
+                    std::string expr = embed(table, a, item, path, joins);
                     if (!item.children.empty()) add(item.key(), expr);
                     break;
                 }
@@ -312,21 +314,27 @@ class Builder {
     std::set<std::string> used_;
 
     std::string embed(const Table& parent, const std::string& a, const SelectItem& item,
-                      const std::string& path) {
+                      const std::string& path, std::string& joins) {
         Relation r = resolve(parent, item);
         std::string p = child_path(path, item);
         std::string b = next_alias();
-        std::vector<std::string> where = conditions(*r.target, b, item.children, p, true);
-        where.insert(where.begin(), b + "." + quote_name(r.target_column) + " = " + a + "." +
-                                        quote_name(r.parent_column));
-        std::string obj = object(*r.target, b, item.children, p);
-        std::string from =
-            " FROM " + quote_name(r.target->name) + " AS " + b + " WHERE " + join(where, " AND ");
+        std::vector<std::string> on = conditions(*r.target, b, item.children, p, true);
+        on.insert(on.begin(), b + "." + quote_name(r.target_column) + " = " + a + "." +
+                                  quote_name(r.parent_column));
+        const Scope* s = scope(p);
         if (!r.to_many) {
-            scope(p);
-            return "json((SELECT " + obj + from + " LIMIT 1))";
+            joins += " LEFT JOIN " + quote_name(r.target->name) + " AS " + b + " ON " +
+                     join(on, " AND ");
+            std::string obj = object(*r.target, b, item.children, p, joins);
+            return "CASE WHEN " + b + "." + quote_name(r.target->primary_key) +
+                   " IS NULL THEN NULL ELSE " + obj + " END";
         }
-        std::string tail = order_and_paging(*r.target, b, scope(p));
+        std::string inner_joins;
+        std::string obj = object(*r.target, b, item.children, p, inner_joins);
+        std::string from = " FROM " + quote_name(r.target->name) + " AS " + b + inner_joins +
+                           " WHERE " + join(on, " AND ");
+        std::string tail = order_and_paging(*r.target, b, s);
+        if (tail.empty()) return "json((SELECT json_group_array(" + obj + ")" + from + "))";
         return "json((SELECT json_group_array(json(j)) FROM (SELECT " + obj + " AS j" + from +
                tail + ")))";
     }
@@ -409,7 +417,8 @@ Sql select_sql(const store::Table& table, const Query& query, const auth::AuthCo
                const SelectShape& shape) {
     Builder b(query, who);
     std::string a = b.next_alias();
-    std::string obj = b.object(table, a, query.select, "");
+    std::string joins;
+    std::string obj = b.object(table, a, query.select, "", joins);
     std::vector<std::string> where = b.conditions(table, a, query.select, "", shape.filters);
     const Scope* top = b.scope("");
     if (shape.keys) {
@@ -421,7 +430,7 @@ Sql select_sql(const store::Table& table, const Query& query, const auth::AuthCo
     b.check_scopes();
     Sql sql;
     sql.text = "SELECT " + a + "." + quote_name(table.primary_key) + ", " + obj + " FROM " +
-               quote_name(table.name) + " AS " + a + where_clause(where) + tail;
+               quote_name(table.name) + " AS " + a + joins + where_clause(where) + tail;
     sql.params = std::move(b.params);
     return sql;
 }

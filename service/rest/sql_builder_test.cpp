@@ -62,9 +62,10 @@ TEST(SelectSql, ShapesFiltersOrderAndPaging) {
          "json('false') END) FROM \"tables\" AS t0 LIMIT ?1 OFFSET ?2",
          "2|4"},
         {"orders", "select=id,waiter:profiles(full_name)&created_at=gte.2024-05-01T00:00:00Z",
-         "SELECT t0.\"id\", json_object('id', t0.\"id\", 'waiter', json((SELECT "
-         "json_object('full_name', t1.\"full_name\") FROM \"profiles\" AS t1 WHERE t1.\"id\" = "
-         "t0.\"waiter_id\" LIMIT 1))) FROM \"orders\" AS t0 WHERE t0.\"created_at\" >= ?1",
+         "SELECT t0.\"id\", json_object('id', t0.\"id\", 'waiter', CASE WHEN t1.\"id\" IS NULL "
+         "THEN NULL ELSE json_object('full_name', t1.\"full_name\") END) FROM \"orders\" AS t0 "
+         "LEFT JOIN \"profiles\" AS t1 ON t1.\"id\" = t0.\"waiter_id\" WHERE t0.\"created_at\" "
+         ">= ?1",
          "2024-05-01T00:00:00.000000+00:00"},
         {"orders",
          "select=id,order_items(id)&order_items.status=in.(Pending,Ready)&order_items.order="
@@ -82,8 +83,8 @@ TEST(SelectSql, ShapesFiltersOrderAndPaging) {
          "%ça%|A?*|10.500000"},
         {"orders", "select=id,order_items!inner(id)&order_items.status=eq.Ready",
          "SELECT t0.\"id\", json_object('id', t0.\"id\", 'order_items', json((SELECT "
-         "json_group_array(json(j)) FROM (SELECT json_object('id', t1.\"id\") AS j FROM "
-         "\"order_items\" AS t1 WHERE t1.\"order_id\" = t0.\"id\" AND t1.\"status\" = ?1)))) "
+         "json_group_array(json_object('id', t1.\"id\")) FROM \"order_items\" AS t1 WHERE "
+         "t1.\"order_id\" = t0.\"id\" AND t1.\"status\" = ?1))) "
          "FROM \"orders\" AS t0 WHERE EXISTS (SELECT 1 FROM \"order_items\" AS t2 WHERE "
          "t2.\"order_id\" = t0.\"id\" AND t2.\"status\" = ?2)",
          "Ready|Ready"},
@@ -110,9 +111,9 @@ TEST(SelectSql, OwnProfileRowForAnAccountWithoutStaffRole) {
     Sql sql = select_sql(table_named("profiles"), parse_query("select=roles(name)"),
                          user(auth::StaffRole::none));
     EXPECT_EQ(sql.text,
-              "SELECT t0.\"id\", json_object('roles', json((SELECT json_object('name', "
-              "t1.\"name\") FROM \"roles\" AS t1 WHERE t1.\"id\" = t0.\"role_id\" LIMIT 1))) "
-              "FROM \"profiles\" AS t0 WHERE t0.\"id\" = ?1");
+              "SELECT t0.\"id\", json_object('roles', CASE WHEN t1.\"id\" IS NULL THEN NULL "
+              "ELSE json_object('name', t1.\"name\") END) FROM \"profiles\" AS t0 LEFT JOIN "
+              "\"roles\" AS t1 ON t1.\"id\" = t0.\"role_id\" WHERE t0.\"id\" = ?1");
     EXPECT_EQ(show(sql.params), "u-1");
 }
 
