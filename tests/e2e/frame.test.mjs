@@ -43,7 +43,8 @@ describe('sign-in and session', () => {
 
       await page.goBack();
       assert.notEqual(new URL(page.url(), baseUrl).pathname, '/login');
-      await page.goto(`${baseUrl}/dashboard`);
+      await page.goto(`${baseUrl}/`);
+      await page.waitForURL(`${baseUrl}/dashboard`);
 
       await page.reload();
       await page.locator('[data-screen="dashboard"]').waitFor();
@@ -118,6 +119,9 @@ describe('inside a native mobile container', () => {
       await signInAs(page, 'waiter', { landing: '/mobile-pos' });
       await page.locator('[data-screen="mobile-waiter"]').waitFor();
       assert.equal(await page.locator('aside').count(), 0);
+      await page.goto(`${baseUrl}/`);
+      await page.waitForURL(`${baseUrl}/mobile-pos`);
+      await page.locator('[data-screen="mobile-waiter"]').waitFor();
       const banner = page.getByText('İnternet Bağlantısı Koptu!');
       assert.equal(await banner.count(), 0);
       await context.setOffline(true);

@@ -42,35 +42,39 @@ export interface StockMovementInput {
   notes: string | null;
 }
 
+function callOperation<T>(client: BackendClientType, name: string, params: Record<string, unknown>) {
+  return client.rpc(name, params) as unknown as PromiseLike<OperationAnswer<T>>;
+}
+
 /** Adds the lines to the table's open order (opening one if needed); answers the order's id. */
 export function callSendOrder(client: BackendClientType, input: SendOrderInput) {
-  return client.rpc('send_order', {
+  return callOperation<Id>(client, 'send_order', {
     p_table_id: input.tableId,
     p_source: input.source,
     p_customer_id: input.customerId,
     p_items: input.items,
-  }) as unknown as PromiseLike<OperationAnswer<Id>>;
+  });
 }
 
 /** Takes the payments and closes the order; answers the order's id. */
 export function callCloseOrder(client: BackendClientType, input: CloseOrderInput) {
-  return client.rpc('close_order', {
+  return callOperation<Id>(client, 'close_order', {
     p_order_id: input.orderId,
     p_discount_percent: input.discountPercent,
     p_service_charge_percent: input.serviceChargePercent,
     p_payments: input.payments,
     p_item_ids: input.itemIds,
-  }) as unknown as PromiseLike<OperationAnswer<Id>>;
+  });
 }
 
 /** Writes one stock-journal row and the product's level; answers the new level. */
 export function callRecordStockMovement(client: BackendClientType, input: StockMovementInput) {
-  return client.rpc('record_stock_movement', {
+  return callOperation<number>(client, 'record_stock_movement', {
     p_product_id: input.productId,
     p_type: input.type,
     p_quantity: input.quantity,
     p_notes: input.notes,
-  }) as unknown as PromiseLike<OperationAnswer<number>>;
+  });
 }
 
 export interface OperationError {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { QueryClient, QueryObserver, type QueryKey } from '@tanstack/react-query';
 import { afterEach, describe, expect, it } from 'vitest';
 import { areaKeys, markStale, orderKeys, writeMarks } from './query-keys';

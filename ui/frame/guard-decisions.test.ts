@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { User } from '@supabase/supabase-js';
 import { describe, expect, it } from 'vitest';
 import { decideSessionGuard, roleGuardAdmits } from './guard-decisions';

@@ -42,28 +42,8 @@ export function LoginPage() {
             {error}
           </div>
         )}
-        <label className="mb-4 block">
-          <span className="mb-1 block text-sm">E-posta</span>
-          <input
-            type="email"
-            required
-            value={email}
-            onChange={(event) => setEmail(event.target.value)}
-            placeholder="personel@ornek.com"
-            className="w-full rounded-md border border-input bg-secondary px-3 py-2 outline-none focus:border-primary"
-          />
-        </label>
-        <label className="mb-6 block">
-          <span className="mb-1 block text-sm">Şifre</span>
-          <input
-            type="password"
-            required
-            value={password}
-            onChange={(event) => setPassword(event.target.value)}
-            placeholder="••••••••"
-            className="w-full rounded-md border border-input bg-secondary px-3 py-2 outline-none focus:border-primary"
-          />
-        </label>
+        <FormField label="E-posta" type="email" value={email} onChange={setEmail} placeholder="personel@ornek.com" />
+        <FormField label="Şifre" type="password" value={password} onChange={setPassword} placeholder="••••••••" />
         <button
           type="submit"
           disabled={busy}
@@ -73,5 +53,29 @@ export function LoginPage() {
         </button>
       </form>
     </div>
+  );
+}
+
+interface FormFieldProps {
+  label: string;
+  type: 'email' | 'password';
+  value: string;
+  onChange: (value: string) => void;
+  placeholder: string;
+}
+
+function FormField({ label, type, value, onChange, placeholder }: FormFieldProps) {
+  return (
+    <label className="mb-5 block">
+      <span className="mb-1 block text-sm">{label}</span>
+      <input
+        type={type}
+        required
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        placeholder={placeholder}
+        className="w-full rounded-md border border-input bg-secondary px-3 py-2 outline-none focus:border-primary"
+      />
+    </label>
   );
 }
