@@ -1,5 +1,6 @@
 #include "http/server.hpp"
 
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -219,6 +220,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     void read_header() {
         parser_.emplace();
         parser_->header_limit(16 * 1024);
+        // The real limit depends on the target; it is set once the header is in.
+        parser_->body_limit(boost::none);
         stream_.expires_after(shared_.options.timeout);
         bhttp::async_read_header(
             stream_, buffer_, *parser_,
@@ -230,20 +233,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         if (ec) return fail(ec, "read header");
         const auto target = parser_->get().target();
         const bool upload = target.starts_with("/storage/");
-        parser_->body_limit(upload ? shared_.options.upload_body_limit
-                                   : shared_.options.body_limit);
+        const auto limit = upload ? shared_.options.upload_body_limit : shared_.options.body_limit;
+        const auto length = parser_->content_length();
+        if (length && *length > limit) return too_large();
+        parser_->body_limit(limit);
         bhttp::async_read(stream_, buffer_, *parser_,
                           beast::bind_front_handler(&HttpSession::on_read, shared_from_this()));
     }
 
     void on_read(beast::error_code ec, std::size_t) {
-        if (ec == bhttp::error::body_limit) {
-            auto error = ApiError::payload_too_large("Request body is too large");
-            auto response = error.to_response();
-            Request request = to_request(parser_->get());
-            shared_.cors.decorate(request, response);
-            return send(to_message(std::move(response), parser_->get().version(), false, false));
-        }
+        if (ec == bhttp::error::body_limit) return too_large();
         if (ec == bhttp::error::end_of_stream) return close();
         if (ec) return fail(ec, "read");
 
@@ -257,6 +256,31 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
                                                         : shared_.router.dispatch(request);
         shared_.cors.decorate(request, response);
         send(to_message(std::move(response), message.version(), message.keep_alive(), head), true);
+    }
+
+    // Answers 413 and closes after the client has finished sending, so that it reads the
+    // answer instead of a reset connection.
+    void too_large() {
+        auto response = ApiError::payload_too_large("Request body is too large").to_response();
+        Request request = to_request(parser_->get());
+        shared_.cors.decorate(request, response);
+        auto message = std::make_shared<bhttp::response<bhttp::string_body>>(
+            to_message(std::move(response), parser_->get().version(), false, false));
+        stream_.expires_after(shared_.options.timeout);
+        bhttp::async_write(stream_, *message,
+                           [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
+                               if (ec) return fail(ec, "write");
+                               self->close();
+                               self->drain();
+                           });
+    }
+
+    void drain() {
+        stream_.expires_after(std::chrono::seconds(5));
+        stream_.async_read_some(net::buffer(scratch_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (!ec) self->drain();
+                                });
     }
 
     void upgrade(bhttp::request<bhttp::string_body> message) {
@@ -293,6 +317,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     beast::flat_buffer buffer_;
     Shared& shared_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::array<char, 16 * 1024> scratch_{};
 };
 
 }  // namespace
@@ -375,6 +400,12 @@ void Server::listen() {
     acceptor.set_option(net::socket_base::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);
+    // The service's own address is always an allowed origin (also under "localhost").
+    auto origins = options.allowed_origins;
+    const auto port_text = std::to_string(port());
+    origins.push_back("http://" + options.host + ":" + port_text);
+    if (options.host == "127.0.0.1") origins.push_back("http://localhost:" + port_text);
+    impl_->shared.cors = Cors(std::move(origins));
 }
 
 unsigned short Server::port() const { return impl_->acceptor.local_endpoint().port(); }

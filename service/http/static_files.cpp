@@ -54,6 +54,13 @@ Handler static_files(std::filesystem::path root) {
     auto base = std::filesystem::canonical(root, ec);
     if (ec) base = std::move(root);
     return [base](Request& request) -> Response {
+        // The API's own paths never fall back to the interface.
+        for (std::string_view api : {"/rest/", "/auth/", "/realtime/", "/storage/"}) {
+            if (std::string_view(request.path).starts_with(api)) {
+                return ApiError::not_found("PGRST125", "Invalid path specified in request URL")
+                    .to_response();
+            }
+        }
         const std::string path = percent_decode(request.path, false);
         if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos ||
             path.find('\\') != std::string::npos) {
