@@ -77,9 +77,8 @@ std::optional<std::vector<FormPart>> parse_form_data(std::string_view body,
                 auto semi = value.find(';');
                 if (lower(trim(value.substr(0, semi))) != "form-data") return std::nullopt;
                 if (semi == std::string_view::npos) return std::nullopt;
-                auto field = parameter(value.substr(semi + 1), "name");
-                if (!field) return std::nullopt;
-                part.name = *field;
+                // Some senders leave out an empty field name.
+                part.name = parameter(value.substr(semi + 1), "name").value_or("");
                 part.filename = parameter(value.substr(semi + 1), "filename");
                 disposition = true;
             } else if (name == "content-type") {

@@ -69,6 +69,14 @@ TEST(StorageMultipart, ReadsTheClientsFilePart) {
     EXPECT_EQ((*parts)[1].content_type, "image/png");
     EXPECT_EQ((*parts)[1].data, "\x89PNG\r\n\x1a\n\r\n--data");
 
+    auto unnamed = parse_form_data(
+        "------x123\r\nContent-Disposition: form-data; filename=\"a.png\"\r\n\r\nx\r\n"
+        "------x123--",
+        *boundary);
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ((*unnamed)[0].name, "");
+    EXPECT_EQ((*unnamed)[0].filename, "a.png");
+
     for (std::string bad : {"", "------x123\r\n", "--other\r\n\r\nx\r\n--other--",
                             "------x123\r\nContent-Type: a\r\n\r\nx\r\n------x123--"}) {
         EXPECT_FALSE(parse_form_data(bad, *boundary)) << bad;
