@@ -34,12 +34,12 @@ std::string create_account(store::Store& store, const NewAccount& account) {
                                    "\" already exists");
             }
         }
-        auto user =
-            db.prepare("INSERT INTO auth_users(email, password_hash) VALUES (?, ?) RETURNING id");
-        user.bind(1, account.email).bind(2, hash);
-        user.step();
-        std::string id = user.column_text(0);
-        user.reset();
+        const store::Value user[] = {account.email, hash};
+        const std::string id = db.query_text(
+                                     "INSERT INTO auth_users(email, password_hash) VALUES (?, ?) "
+                                     "RETURNING id",
+                                     user)
+                                   .value();
         auto profile = db.prepare(
             "INSERT INTO profiles(id, full_name, role, role_id) "
             "VALUES (?1, ?2, ?3, (SELECT id FROM roles WHERE name = ?3))");

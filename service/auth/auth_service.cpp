@@ -222,11 +222,10 @@ boost::json::object AuthService::password_grant(std::string_view email, std::str
     const std::string refresh_token = random_token(32);
     found->account.last_sign_in_at = timestamp_of(now);
     const auto session_id = store_.write(AuthContext::anonymous(), [&](store::Connection& db) {
-        auto insert = db.prepare("INSERT INTO auth_sessions(user_id) VALUES (?) RETURNING id");
-        insert.bind(1, found->account.id);
-        insert.step();
-        std::string id = insert.column_text(0);
-        insert.reset();
+        const store::Value user[] = {found->account.id};
+        const std::string id =
+            db.query_text("INSERT INTO auth_sessions(user_id) VALUES (?) RETURNING id", user)
+                .value();
         auto token = db.prepare(
             "INSERT INTO auth_refresh_tokens(token_hash, session_id, created_at_unix) "
             "VALUES (?, ?, ?)");

@@ -52,6 +52,19 @@ std::string query_value(const Request& request, std::string_view name) {
     return {};
 }
 
+// The user of a user token. An ended session or a bad token is a 403, on which the client
+// drops its stored session.
+const AuthContext& signed_in_user(const Request& request) {
+    if (request.auth_error) {
+        const bool ended = request.auth_error->code() == "session_not_found";
+        throw ApiError(403, ended ? "session_not_found" : "bad_jwt", request.auth_error->message());
+    }
+    if (!request.auth.is_user()) {
+        throw ApiError(401, "no_authorization", "This endpoint requires a signed-in user's token");
+    }
+    return request.auth;
+}
+
 // Auth answers never use 5xx: the client would take them for network faults.
 template <class F>
 Response guarded(F&& body) {
@@ -108,18 +121,9 @@ void bind_auth_routes(http::Router& router, App& app) {
         "GET", "/auth/v1/user",
         [&app](Request& request) {
             return guarded([&] {
-                if (request.auth_error) {
-                    if (request.auth_error->code() == "session_not_found") {
-                        throw ApiError(403, "session_not_found", request.auth_error->message());
-                    }
-                    throw ApiError(403, "bad_jwt", request.auth_error->message());
-                }
-                if (!request.auth.is_user()) {
-                    throw ApiError(401, "no_authorization",
-                                   "This endpoint requires a signed-in user's token");
-                }
+                const auto& who = signed_in_user(request);
                 return versioned(
-                    Response::json(200, boost::json::serialize(app.auth.user_json(request.auth))));
+                    Response::json(200, boost::json::serialize(app.auth.user_json(who))));
             });
         },
         own_tokens);
@@ -128,15 +132,7 @@ void bind_auth_routes(http::Router& router, App& app) {
         "POST", "/auth/v1/logout",
         [&app](Request& request) {
             return guarded([&] {
-                if (request.auth_error) {
-                    // The session is gone or the token is bad: the client drops it on 4xx.
-                    throw ApiError(403, request.auth_error->code(), request.auth_error->message());
-                }
-                if (!request.auth.is_user()) {
-                    throw ApiError(401, "no_authorization",
-                                   "This endpoint requires a signed-in user's token");
-                }
-                app.auth.logout(request.auth, query_value(request, "scope"));
+                app.auth.logout(signed_in_user(request), query_value(request, "scope"));
                 return versioned(Response::empty(204));
             });
         },

@@ -74,11 +74,7 @@ constexpr std::array<const char*, 5> kNames{"Yönetici", "Garson", "Kasiyer", "M
 
 std::string insert_returning_id(store::Connection& db, const std::string& sql,
                                 std::initializer_list<store::Value> values) {
-    auto stmt = db.prepare(sql);
-    int index = 1;
-    for (const auto& v : values) stmt.bind(index++, v);
-    if (!stmt.step()) throw std::runtime_error("insert returned no id");
-    return stmt.column_text(0);
+    return db.query_text(sql, std::span<const store::Value>(values.begin(), values.size())).value();
 }
 
 }  // namespace

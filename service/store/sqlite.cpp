@@ -136,6 +136,14 @@ Statement& Connection::cached(const std::string& sql) {
     return *it->second;
 }
 
+std::optional<std::string> Connection::query_text(std::string_view sql,
+                                                  std::span<const Value> values) {
+    auto stmt = prepare(sql);
+    stmt.bind_all(values);
+    if (!stmt.step() || stmt.is_null(0)) return std::nullopt;
+    return stmt.column_text(0);
+}
+
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 
 }  // namespace lunavera::store

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -78,6 +79,9 @@ class Connection {
     // Do not nest two uses of the same text.
     Statement& cached(const std::string& sql);
     std::int64_t changes() const;
+    // Runs a statement with these values and returns the first column of its first row as
+    // text (e.g. an INSERT ... RETURNING id); nullopt when there is no row or it is NULL.
+    std::optional<std::string> query_text(std::string_view sql, std::span<const Value> values);
 
     sqlite3* native() const { return db_; }
 
