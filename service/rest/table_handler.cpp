@@ -150,7 +150,10 @@ std::vector<std::string> representation(store::Connection& connection, const sto
 }
 
 std::string json_array(const std::vector<std::string>& rows) {
+    std::size_t size = 2;
+    for (const auto& r : rows) size += r.size() + 1;
     std::string out = "[";
+    out.reserve(size);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i) out.push_back(',');
         out += rows[i];
@@ -164,25 +167,51 @@ Response rows_response(int status, const std::vector<std::string>& rows, bool si
     return Response::json(status, singular ? rows.front() : json_array(rows));
 }
 
+// The rows of a read appended in place as one JSON array. The buffer grows fourfold, so a
+// large answer is not copied over and over while it is built.
+struct ArrayBody {
+    std::string text = "[";
+    std::size_t rows = 0;
+};
+
+void read_rows(store::Connection& connection, const Sql& sql, ArrayBody& out) {
+    store::Statement statement = connection.prepare(sql.text);
+    statement.bind_all(sql.params);
+    out.text.reserve(16 * 1024);
+    while (statement.step()) {
+        std::string_view row = statement.column_view(1);
+        std::size_t need = out.text.size() + row.size() + 2;
+        if (need > out.text.capacity()) out.text.reserve(std::max(need, out.text.capacity() * 4));
+        if (out.rows++ != 0) out.text.push_back(',');
+        out.text.append(row);
+    }
+    out.text.push_back(']');
+}
+
 Response read(store::Store& store, Request& request, const store::Table& table) {
     Query query = parse(request);
     apply_range(request, query);
     Preferences prefs = preferences(request);
-    bool head = request.method == "HEAD";
-    std::vector<std::string> rows;
-    std::optional<std::int64_t> total;
+    bool singular = wants_object(request);
+    bool rows_needed = request.method != "HEAD" || singular;
     Sql select = select_sql(table, query, request.auth);
     std::optional<Sql> count;
     if (prefs.count) count = count_sql(table, query, request.auth);
+    ArrayBody body;
+    std::optional<std::int64_t> total;
     store.read([&](store::Connection& c) {
-        if (!head || wants_object(request)) rows = run_select(c, select).json;
+        if (rows_needed) read_rows(c, select, body);
         if (count) total = run_count(c, *count);
     });
+    if (singular) {
+        require_singular(body.rows);
+        body.text = body.text.substr(1, body.text.size() - 2);
+    }
     std::int64_t first = query.top().offset.value_or(0);
     std::string range =
-        rows.empty() ? "*" : std::to_string(first) + "-" + std::to_string(first + rows.size() - 1);
+        body.rows == 0 ? "*" : std::to_string(first) + "-" + std::to_string(first + body.rows - 1);
     range += "/" + (total ? std::to_string(*total) : std::string("*"));
-    Response response = rows_response(200, rows, wants_object(request));
+    Response response = Response::json(200, std::move(body.text));
     response.set_header("Content-Range", range);
     return response;
 }
