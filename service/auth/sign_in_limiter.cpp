@@ -23,6 +23,12 @@ bool SignInLimiter::allowed(std::string_view email, std::int64_t now) {
 
 void SignInLimiter::failed(std::string_view email, std::int64_t now) {
     std::lock_guard lock(mutex_);
+    // Made-up e-mails must not grow the table without end: drop windows that have passed.
+    if (entries_.size() >= kPruneAt) {
+        std::erase_if(entries_, [&](const auto& entry) {
+            return now - entry.second.window_start >= window_seconds_;
+        });
+    }
     auto& entry = entries_[key(email)];
     if (entry.failures == 0 || now - entry.window_start >= window_seconds_) {
         entry.failures = 0;

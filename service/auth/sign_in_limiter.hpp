@@ -26,6 +26,7 @@ class SignInLimiter {
         std::int64_t window_start = 0;
     };
     static std::string key(std::string_view email);
+    static constexpr std::size_t kPruneAt = 10000;
 
     int max_failures_;
     std::int64_t window_seconds_;

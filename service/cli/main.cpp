@@ -172,6 +172,8 @@ int run(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The database and every file the service writes are its owner's alone.
+    ::umask(077);
     const std::vector<std::string> words(argv, argv + argc);
     try {
         return run(words);

@@ -79,6 +79,10 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
         } catch (const ApiError& error) {
             refuse(error.to_response(), upgrade.version());
             return;
+        } catch (const std::exception& error) {
+            std::cerr << "websocket handler failed: " << error.what() << '\n';
+            refuse(ApiError::internal("Internal server error").to_response(), upgrade.version());
+            return;
         }
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws_.read_message_max(1024 * 1024);

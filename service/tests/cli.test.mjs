@@ -94,6 +94,8 @@ describe('seed-demo and serving', () => {
     assert.equal((await stat(file)).mode & 0o777, 0o600);
     assert.deepEqual(Object.keys(await readDemoAccounts(service.dataDir)).sort(), [...STAFF_ROLES].sort());
     assert.equal((await stat(path.join(service.dataDir, 'jwt-secret'))).mode & 0o777, 0o600);
+    assert.equal((await stat(path.join(service.dataDir, 'lunavera.db'))).mode & 0o077, 0);
+    assert.equal((await stat(service.dataDir)).mode & 0o077, 0);
   });
 
   test('every demo account signs in with its generated password', async () => {
