@@ -100,6 +100,23 @@ std::string ilike_pattern(std::string_view like) {
     return out;
 }
 
+const char* comparison(Op op) {
+    switch (op) {
+        case Op::neq:
+            return " <> ";
+        case Op::gt:
+            return " > ";
+        case Op::gte:
+            return " >= ";
+        case Op::lt:
+            return " < ";
+        case Op::lte:
+            return " <= ";
+        default:
+            return " = ";
+    }
+}
+
 // How a stored value of the column appears in the JSON of a row.
 std::string output_expr(const std::string& ref, const Column& column) {
     switch (column.type) {
@@ -344,17 +361,12 @@ class Builder {
         std::string ref = a + "." + quote_name(c.name);
         switch (f.op) {
             case Op::eq:
-                return ref + " = " + bind(filter_value(table, c, f.value));
             case Op::neq:
-                return ref + " <> " + bind(filter_value(table, c, f.value));
             case Op::gt:
-                return ref + " > " + bind(filter_value(table, c, f.value));
             case Op::gte:
-                return ref + " >= " + bind(filter_value(table, c, f.value));
             case Op::lt:
-                return ref + " < " + bind(filter_value(table, c, f.value));
             case Op::lte:
-                return ref + " <= " + bind(filter_value(table, c, f.value));
+                return ref + comparison(f.op) + bind(filter_value(table, c, f.value));
             case Op::like:
                 return ref + " GLOB " + bind(glob_pattern(f.value));
             case Op::ilike:

@@ -149,6 +149,16 @@ std::vector<std::string> representation(store::Connection& connection, const sto
     return out;
 }
 
+// Inside the write: a singular request touching other than one row rolls it back; the
+// representation is read before the commit.
+std::vector<std::string> finish_write(store::Connection& c, const store::Table& table,
+                                      const Query& query, const Request& request,
+                                      const std::vector<std::string>& keys, bool representing) {
+    if (wants_object(request)) require_singular(keys.size());
+    return representing ? representation(c, table, query, request.auth, keys)
+                        : std::vector<std::string>{};
+}
+
 std::string json_array(const std::vector<std::string>& rows) {
     std::size_t size = 2;
     for (const auto& r : rows) size += r.size() + 1;
@@ -348,9 +358,7 @@ Response insert(store::Store& store, Request& request, const store::Table& table
                 auto got = run_keys(c, {sql, params});
                 written.insert(written.end(), got.begin(), got.end());
             }
-            if (singular) require_singular(written.size());
-            return prefs.representation ? representation(c, table, query, request.auth, written)
-                                        : std::vector<std::string>{};
+            return finish_write(c, table, query, request, written, prefs.representation);
         });
     });
     if (!prefs.representation) return Response::empty(201);
@@ -398,9 +406,7 @@ Response update(store::Store& store, Request& request, const store::Table& table
                            " RETURNING " + quote_name(table.primary_key);
                 touched = run_keys(c, sql);
             }
-            if (singular) require_singular(touched.size());
-            return prefs.representation ? representation(c, table, query, request.auth, touched)
-                                        : std::vector<std::string>{};
+            return finish_write(c, table, query, request, touched, prefs.representation);
         });
     });
     if (!prefs.representation) return Response::empty(204);
