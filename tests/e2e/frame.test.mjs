@@ -102,6 +102,15 @@ describe('guards and navigation', () => {
         assert.equal(await page.locator('aside nav a[aria-current="page"]').count(), 0);
       }
     }));
+  it('draws nothing for a path no route matches', () =>
+    withPage({}, async (page) => {
+      await signInAs(page, 'admin');
+      await page.goto(`${baseUrl}/nowhere`);
+      await page.waitForFunction(() => document.getElementById('root')?.childElementCount > 0);
+      assert.equal(new URL(page.url()).pathname, '/nowhere');
+      assert.equal(await page.locator('aside').count(), 0);
+      assert.equal((await page.locator('#root').innerText()).trim(), '');
+    }));
 });
 
 describe('inside a native mobile container', () => {
