@@ -54,6 +54,12 @@ http::ApiError write_error(const store::Table& table, const store::SqliteError& 
         default:
             break;
     }
+    if (message.find("ON CONFLICT clause does not match") != std::string::npos) {
+        return ApiError::bad_request(
+            "42P10",
+            "there is no unique or exclusion constraint matching the ON CONFLICT specification",
+            std::nullopt, "Name a key column of \"" + name + "\" in on_conflict.");
+    }
     if (error.code() == SQLITE_BUSY || error.code() == SQLITE_LOCKED) {
         return ApiError(503, "55P03", "the store is busy; try again");
     }

@@ -292,11 +292,12 @@ describe('bad input', () => {
     { name: 'delete without filter', path: 'reservations', method: 'DELETE', status: 400, code: '21000' },
     { name: 'value outside the enumeration', path: 'areas', method: 'POST', body: '{"name":"x","sort_order":1,"type":"Mars"}', status: 400, code: '23514' },
     { name: 'missing required value', path: 'areas', method: 'POST', body: '{"name":"x"}', status: 400, code: '23502' },
+    { name: 'upsert on a column that is no key', path: 'areas?on_conflict=name', method: 'POST', headers: { prefer: 'resolution=merge-duplicates' }, body: '{"name":"x","sort_order":1}', status: 400, code: '42P10' },
     { name: 'link to nothing', path: 'tables', method: 'POST', body: '{"name":"x","capacity":1,"area_id":"nope"}', status: 409, code: '23503' },
   ];
   for (const c of cases) {
     test(`${c.name}: ${c.status} ${c.code}`, async () => {
-      const { status, body } = await raw(c.path, { method: c.method, body: c.body });
+      const { status, body } = await raw(c.path, { method: c.method, headers: c.headers, body: c.body });
       assert.equal(status, c.status);
       assert.equal(body.code, c.code);
       assert.equal(typeof body.message, 'string');
