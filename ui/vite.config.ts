@@ -1,4 +1,6 @@
 import tailwindcss from '@tailwindcss/vite';
+import { fileURLToPath } from 'node:url';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
 // The service address and its public key are fixed at build time; nothing reads them at run time.
@@ -14,8 +16,29 @@ const libraryChunks: [string, RegExp][] = [
   ['cache', /node_modules\/(@tanstack|zustand|date-fns|@capacitor\/core)\//],
 ];
 
+const page = fileURLToPath(new URL('index.html', import.meta.url));
+
+// The page-side file-system functions are fetched only when the day-end export first runs. Until a
+// screen imports them with import(), this keeps their file in the build as a chunk that loads after
+// the page's own script, so what the main script already holds is not split off or repeated.
+function lazyModule(name: string, file: string): Plugin {
+  return {
+    name: `lazy-${name}`,
+    apply: 'build',
+    buildStart() {
+      this.emitFile({
+        type: 'chunk',
+        id: fileURLToPath(new URL(file, import.meta.url)),
+        name,
+        preserveSignature: 'exports-only',
+        implicitlyLoadedAfterOneOf: [page],
+      });
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [tailwindcss()],
+  plugins: [tailwindcss(), lazyModule('fs-plugin-api', 'frame/fs-plugin-api.ts')],
   esbuild: { jsx: 'automatic' },
   define: {
     __BACKEND_URL__: JSON.stringify(backendUrl),
@@ -26,10 +49,6 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
     rollupOptions: {
-      // The page-side file-system functions are only imported when the day-end export first runs.
-      // Until that screen imports them, they stand as an entry of their own so their file is built.
-      input: { index: 'index.html', 'fs-plugin-api': 'frame/fs-plugin-api.ts' },
-      preserveEntrySignatures: 'exports-only',
       onwarn(warning, warn) {
         // Libraries mark themselves for server rendering; a browser bundle has no use for it.
         if (warning.code !== 'MODULE_LEVEL_DIRECTIVE') warn(warning);
