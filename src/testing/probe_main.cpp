@@ -3,7 +3,7 @@
 //   --script FILE   evaluate FILE as the body of an async function once the page has painted
 //   --pick PATH     the next save picker answers PATH; --cancel-pick: the next one cancels
 //   --window        report the main window's geometry, title and icon
-//   --paint         report how many colours the painted page shows
+//   --paint         report how many colours the page shows, after the script
 //   --stay          keep the window open until standard input closes
 #include <gtk/gtk.h>
 
@@ -71,24 +71,25 @@ void after_paint(lunavera::platform::Shell& shell, const ProbeArgs& args) {
                 " icon=" + std::to_string(g->icon_width));
         }
     }
-    auto run_script = [&shell, args] {
-        if (args.script.empty()) {
+    // The script runs first, so that it can wait for the page to draw before the snapshot.
+    auto count_colours = [&shell, args] {
+        if (!args.paint) {
             finish(shell, args);
             return;
         }
-        shell.evaluate("main", args.script, [&shell, args](bool ok, std::string json) {
-            say(std::string("result ") + (ok ? "ok " : "error ") + json);
+        shell.count_painted_colours("main", [&shell, args](int colours) {
+            say("colours " + std::to_string(colours));
             finish(shell, args);
         });
     };
-    if (args.paint) {
-        shell.count_painted_colours("main", [run_script](int colours) {
-            say("colours " + std::to_string(colours));
-            run_script();
-        });
-    } else {
-        run_script();
+    if (args.script.empty()) {
+        count_colours();
+        return;
     }
+    shell.evaluate("main", args.script, [count_colours](bool ok, std::string json) {
+        say(std::string("result ") + (ok ? "ok " : "error ") + json);
+        count_colours();
+    });
 }
 
 }  // namespace

@@ -61,10 +61,13 @@ export function runProgram(binary, { display, home, args = [], script }) {
     });
     let stdout = "";
     let stderr = "";
+    // A run that hangs is stopped well inside CTest's limit, so nothing outlives the test.
+    const guard = setTimeout(() => child.kill("SIGKILL"), 150_000);
     child.stdout.on("data", (c) => (stdout += c));
     child.stderr.on("data", (c) => (stderr += c));
     child.on("error", reject);
     child.on("exit", (code, signal) => {
+      clearTimeout(guard);
       const probe = stdout
         .split("\n")
         .filter((l) => l.startsWith("PROBE "))

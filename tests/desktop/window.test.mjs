@@ -11,6 +11,11 @@ let run;
 
 const pageScript = `
 const r = {};
+const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+// The interface draws into #root once its scripts have run; wait for it, then for a paint.
+// A page that never draws ends at the test's own time limit.
+while (document.getElementById("root")?.childElementCount === 0) await frame();
+await frame();
 r.title = document.title;
 r.rootExists = document.getElementById("root") !== null;
 r.rootChildren = document.getElementById("root").childElementCount;
@@ -70,9 +75,10 @@ test("the embedded page is loaded from the program's own origin and painted", ()
   assert.ok(r.value.href.startsWith("lunavera://localhost/"), r.value.href);
   assert.ok(r.value.rootExists);
   assert.ok(r.value.styleSheets >= 1);
+  assert.ok(r.value.rootChildren > 0, "the interface drew nothing into #root");
   const colours = Number(run.probe.find((l) => l.startsWith("colours ")).split(" ")[1]);
   // A drawn interface shows more than its background.
-  assert.ok(colours >= (r.value.rootChildren > 0 ? 2 : 1), `colours ${colours}`);
+  assert.ok(colours >= 2, `colours ${colours}`);
 });
 
 test("the start-up scripts put a read-only marker and ShellInternals into the page", () => {
