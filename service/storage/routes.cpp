@@ -1,7 +1,5 @@
 #include "storage/routes.hpp"
 
-#include <sodium.h>
-
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 #include <memory>
@@ -27,21 +25,6 @@ http::Response failure(int status, std::string_view error, std::string_view mess
     return http::Response::json(status, json::serialize(body));
 }
 
-std::string random_uuid() {
-    unsigned char b[16];
-    randombytes_buf(b, sizeof b);
-    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
-    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += kHex[b[i] >> 4];
-        out += kHex[b[i] & 0x0f];
-    }
-    return out;
-}
-
 struct Upload {
     std::string_view bytes;
     std::string content_type;
@@ -62,7 +45,16 @@ std::optional<Upload> read_upload(const http::Request& request) {
     return Upload{request.body, content_type};
 }
 
-http::Response upload(Bucket& bucket, http::Request& request) {
+// An id made the way the store makes row ids.
+std::string new_id(store::Store& store) {
+    return store.read([](store::Connection& c) {
+        auto s = c.prepare("SELECT uuid_v4()");
+        s.step();
+        return s.column_text(0);
+    });
+}
+
+http::Response upload(Bucket& bucket, store::Store& store, http::Request& request) {
     if (request.param("bucket") != kBucket)
         return failure(404, "Bucket not found", "Bucket not found");
     if (!access::may_upload(request.auth, kBucket)) {
@@ -83,7 +75,7 @@ http::Response upload(Bucket& bucket, http::Request& request) {
     if (!bucket.put(name, file->bytes)) {
         return failure(409, "Duplicate", "The resource already exists");
     }
-    json::object body{{"Key", std::string(kBucket) + "/" + name}, {"Id", random_uuid()}};
+    json::object body{{"Key", std::string(kBucket) + "/" + name}, {"Id", new_id(store)}};
     return http::Response::json(200, json::serialize(body));
 }
 
@@ -109,8 +101,9 @@ http::Response download(const Bucket& bucket, http::Request& request) {
 void bind_storage_routes(http::Router& router, App& app) {
     auto bucket =
         std::make_shared<Bucket>(app.settings.data_dir / "storage" / std::string(kBucket));
-    router.add("POST", "/storage/v1/object/:bucket/*name",
-               [bucket](http::Request& request) { return upload(*bucket, request); });
+    router.add("POST", "/storage/v1/object/:bucket/*name", [bucket, &app](http::Request& request) {
+        return upload(*bucket, app.store, request);
+    });
     // Public: a stale token in the request does not matter here.
     router.add("GET", "/storage/v1/object/public/:bucket/*name",
                [bucket](http::Request& request) { return download(*bucket, request); },
