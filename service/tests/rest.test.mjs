@@ -321,6 +321,15 @@ describe('bad input', () => {
     assert.equal(count, 2);
   });
 
+  test('a second row with the same key is a conflict', async () => {
+    const row = { id: 'area-dup', name: 'Çift', type: 'Bar', sort_order: 1 };
+    assert.equal((await admin.from('areas').insert(row)).error, null);
+    const { error, status } = await admin.from('areas').insert(row);
+    assert.equal(status, 409);
+    assert.equal(error.code, '23505');
+    assert.equal(error.details, 'Key (id) already exists.');
+  });
+
   test('a list insert with one bad row writes none of them', async () => {
     const { error } = await admin.from('areas').insert([
       { name: 'İyi 1', type: 'Bar', sort_order: 1 },
