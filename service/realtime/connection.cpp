@@ -51,19 +51,21 @@ std::vector<std::string> Connection::on_text(std::string_view text) {
         return {};
     }
     if (frame->event == "phx_join") return {join(*frame)};
-
-    std::lock_guard lock(mutex_);
-    auto it = channels_.find(frame->topic);
     if (frame->event == "phx_leave") {
-        if (it != channels_.end()) channels_.erase(it);
+        std::lock_guard lock(mutex_);
+        channels_.erase(frame->topic);
         return {reply(*frame, "ok")};
     }
-    if (it == channels_.end() || it->second.join_ref != frame->join_ref) return {};
     if (frame->event == "access_token") {
-        // A token that no longer verifies reads nothing until a good one arrives.
-        if (auto token = string_at(frame->payload, "access_token")) {
-            auto reader = authorize_(*token);
-            it->second.reader = reader ? std::move(*reader) : Reader{};
+        auto token = string_at(frame->payload, "access_token");
+        if (!token) return {};
+        // Checked before taking the lock; a token that no longer verifies reads nothing
+        // until a good one arrives.
+        Reader reader = reader_for(*token);
+        std::lock_guard lock(mutex_);
+        auto it = channels_.find(frame->topic);
+        if (it != channels_.end() && it->second.join_ref == frame->join_ref) {
+            it->second.reader = std::move(reader);
         }
     }
     return {};
