@@ -4,7 +4,7 @@ import { dashboardKeys, departmentOrderKeys, mobileKeys, orderKeys, productKeys,
 import type { PublishedTable, RowChange } from './realtime';
 import type { Department, Id } from './records';
 
-export interface ChannelSpec {
+export interface ChannelDefinition {
   name: string;
   tables: readonly PublishedTable[];
 }
@@ -16,7 +16,7 @@ export const Channels = {
   departmentDisplay: { name: 'public:order_items', tables: ['order_items'] },
   cashierBoard: { name: 'public:orders:cashier', tables: ['orders'] },
   mobileWaiter: { name: 'mobile-pos-realtime', tables: ['tables', 'products', 'orders'] },
-} as const satisfies Record<string, ChannelSpec>;
+} as const satisfies Record<string, ChannelDefinition>;
 
 export const channelMarks = {
   dashboard: (): readonly QueryKey[] => [dashboardKeys.metrics],
