@@ -157,6 +157,15 @@ describe('reads the screens make', () => {
     assert.equal(page.data[0].id, tables[1].id);
   });
 
+  test('a Range header pages like offset and limit', async () => {
+    const page = await raw('tables?select=id&order=name', { headers: { range: '1-2' } });
+    assert.equal(page.status, 200);
+    assert.deepEqual(page.body.map((t) => t.id), [tables[1].id, tables[2].id]);
+    assert.equal(page.headers.get('content-range'), '1-2/*');
+    const bad = await raw('tables?select=id', { headers: { range: 'ten-two' } });
+    assert.equal(bad.status, 416);
+  });
+
   test('filters: not, nested or/and, ilike with *, nulls last', async () => {
     const notNull = await admin.from('order_items').select('id').not('created_by', 'is', null);
     assert.equal(notNull.data.length, 4);
