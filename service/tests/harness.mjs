@@ -7,7 +7,8 @@
 //   await service.stop();
 //
 // The binary is $LUNAVERA_SERVICE_BIN, else $LUNAVERA_BUILD/service/lunavera_service
-// (LUNAVERA_BUILD defaults to the repository's build/ folder).
+// (LUNAVERA_BUILD defaults to the repository's build/ folder). Node 20 needs
+// --experimental-websocket for the client's realtime part (tests/steps/40-service.sh passes it).
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
