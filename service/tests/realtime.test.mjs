@@ -145,4 +145,24 @@ describe('postgres_changes', () => {
     await anon.removeAllChannels();
     await kitchen.removeAllChannels();
   });
+
+  test('a token update opens a joined channel to the role that signed in', async () => {
+    const screen = service.client();
+    clients.push(screen);
+    const { events } = await subscribe(screen, 'mobile-pos-realtime', ['tables']);
+    const write = (name) =>
+      single(admin.from('tables').insert({ area_id: area.id, name, capacity: 2, type: 'Table', status: 'Empty' }).select().single());
+
+    await write('B4');
+    await fence(screen);
+    assert.deepEqual(events, []);
+
+    // Signing in pushes the new token to the joined channel; the fence orders it before the write.
+    const { error } = await screen.auth.signInWithPassword({ email: 'waiter@test.local', password: 'waiter-password-1' });
+    assert.equal(error, null);
+    await fence(screen);
+    await write('B5');
+    await fence(screen);
+    assert.deepEqual(events.map((e) => [e.eventType, e.new.name]), [['INSERT', 'B5']]);
+  });
 });
