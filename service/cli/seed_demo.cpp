@@ -80,15 +80,23 @@ std::string insert_returning_id(store::Connection& db, const std::string& sql,
 }  // namespace
 
 std::vector<DemoAccount> seed_demo(store::Store& store) {
-    const bool seeded = store.read([](store::Connection& db) {
-        auto stmt =
-            db.prepare("SELECT (SELECT count(*) FROM areas) + (SELECT count(*) FROM auth_users)");
-        stmt.step();
-        return stmt.column_int(0) > 0;
-    });
-    if (seeded) throw auth::AccountError("the data folder already holds a venue or accounts");
+    // Hash first (slow), then store the venue and the accounts in one transaction, so that a
+    // failed seed leaves nothing behind.
+    std::vector<DemoAccount> accounts;
+    std::vector<auth::PreparedAccount> prepared;
+    for (std::size_t i = 0; i < kRoles.size(); ++i) {
+        accounts.push_back(
+            {kRoles[i], std::string(kRoles[i]) + "@lunavera.local", auth::random_token(12)});
+        prepared.push_back(auth::prepare_account(
+            {accounts.back().email, accounts.back().password, accounts.back().role, kNames[i]}));
+    }
 
-    store.write(auth::AuthContext::anonymous(), [](store::Connection& db) {
+    store.write(auth::AuthContext::anonymous(), [&](store::Connection& db) {
+        const auto existing = db.query_text(
+            "SELECT (SELECT count(*) FROM areas) + (SELECT count(*) FROM auth_users)", {});
+        if (existing != "0") {
+            throw auth::AccountError("the data folder already holds a venue or accounts");
+        }
         int sort = 1;
         for (const auto& area : kAreas) {
             const auto area_id = insert_returning_id(
@@ -138,15 +146,9 @@ std::vector<DemoAccount> seed_demo(store::Store& store) {
             "receipt_printer_width, business_address, business_phone, business_tax_no) "
             "VALUES ('Lunavera Demo', 'light', 'TRY', 20, '80mm', 'Sahil Yolu 1, Bodrum', "
             "'+90 252 000 00 00', '1234567890')");
+        for (const auto& account : prepared) auth::insert_account(db, account);
     });
 
-    std::vector<DemoAccount> accounts;
-    for (std::size_t i = 0; i < kRoles.size(); ++i) {
-        DemoAccount account{kRoles[i], std::string(kRoles[i]) + "@lunavera.local",
-                            auth::random_token(12)};
-        auth::create_account(store, {account.email, account.password, account.role, kNames[i]});
-        accounts.push_back(std::move(account));
-    }
     return accounts;
 }
 
