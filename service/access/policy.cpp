@@ -36,8 +36,9 @@ struct Grant {
 };
 
 // The anonymous key appears nowhere: it reaches no table. Anything not listed is refused.
+// Where a grant names columns, a read may show, filter and order by those columns only.
 constexpr std::array kGrants{
-    // reads: every screen that all five roles can open reads these
+    // reads: the screens that all five roles can open read these
     Grant{"areas", S, kStaff, ""},
     Grant{"tables", S, kStaff, ""},
     Grant{"categories", S, kStaff, ""},
@@ -45,7 +46,8 @@ constexpr std::array kGrants{
     Grant{"orders", S, kStaff, ""},
     Grant{"order_items", S, kStaff, ""},
     Grant{"payments", S, kStaff, ""},
-    Grant{"customers", S, kStaff, ""},
+    Grant{"customers", S, kDesk, ""},
+    Grant{"customers", S, kWaiter | kKitchen | kBar, "id,full_name"},  // the order screen
     Grant{"end_of_day_reports", S, kStaff, ""},
     Grant{"profiles", S, kStaff, ""},
     Grant{"profiles", S, kNone, "", Rows::own_profile},

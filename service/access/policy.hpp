@@ -23,7 +23,8 @@ struct Decision {
     Rows rows = Rows::all;
 };
 
-// May the caller do `action` on `table`, touching `columns` (insert/update; empty = none named)?
+// May the caller do `action` on `table`, touching `columns` (the columns written, or those a
+// read shows, filters and orders by)?
 Decision check(const auth::AuthContext& who, std::string_view table, Action action,
                const std::vector<std::string>& columns = {});
 

@@ -48,6 +48,10 @@ TEST(Policy, TableRights) {
         {R::cashier, "settings", Action::select, {}, true},
         {R::cashier, "audit_logs", Action::select, {}, false},
         {R::admin, "stock_movements", Action::select, {}, true},
+        // the order screen picks a customer by name; only the desk sees the rest
+        {R::waiter, "customers", Action::select, {"id", "full_name"}, true},
+        {R::kitchen, "customers", Action::select, {"id", "phone"}, false},
+        {R::cashier, "customers", Action::select, {"phone", "total_spent"}, true},
         // administration writes
         {R::admin, "areas", Action::insert, {"name", "type"}, true},
         {R::waiter, "areas", Action::insert, {"name"}, false},

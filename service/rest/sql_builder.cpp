@@ -239,7 +239,8 @@ class Builder {
                                         const std::vector<SelectItem>& items,
                                         const std::string& path, bool with_filters) {
         std::vector<std::string> out;
-        RowRule rule = require_access(who_, table, access::Action::select);
+        RowRule rule =
+            require_access(who_, table, access::Action::select, read_columns(table, items, path));
         if (!rule.column.empty())
             out.push_back(a + "." + quote_name(rule.column) + " = " + bind(rule.value));
         if (with_filters) {
@@ -276,6 +277,30 @@ class Builder {
             if (s->offset) out += " OFFSET " + bind(*s->offset);
         }
         return out;
+    }
+
+    // The columns a read of `table` at `path` shows, filters on or orders by.
+    std::vector<std::string> read_columns(const Table& table, const std::vector<SelectItem>& items,
+                                          const std::string& path) const {
+        std::vector<std::string> out;
+        for (const auto& item : items) {
+            if (item.kind == SelectItem::Kind::star) {
+                for (const auto& c : table.columns) out.emplace_back(c.name);
+            } else if (item.kind == SelectItem::Kind::column) {
+                out.push_back(item.name);
+            }
+        }
+        auto it = query_.scopes.find(path);
+        if (it != query_.scopes.end()) {
+            for (const auto& f : it->second.filters) filter_columns(f, out);
+            for (const auto& o : it->second.order) out.push_back(o.column);
+        }
+        return out;
+    }
+
+    static void filter_columns(const Filter& f, std::vector<std::string>& out) {
+        if (f.kind == Filter::Kind::condition) out.push_back(f.column);
+        for (const auto& child : f.children) filter_columns(child, out);
     }
 
     const Scope* scope(const std::string& path) {

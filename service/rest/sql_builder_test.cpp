@@ -117,6 +117,13 @@ TEST(SelectSql, OwnProfileRowForAnAccountWithoutStaffRole) {
     EXPECT_EQ(show(sql.params), "u-1");
 }
 
+TEST(SelectSql, ColumnLimitedReadPassesWithinItsColumns) {
+    Sql sql = select_sql(table_named("customers"),
+                         parse_query("select=id,full_name&full_name=ilike.*a*&order=full_name"),
+                         user(auth::StaffRole::waiter));
+    EXPECT_EQ(show(sql.params), "%a%");
+}
+
 TEST(SelectSql, CountAndWriteConditions) {
     const auth::AuthContext admin = user(auth::StaffRole::admin);
     Sql count =
@@ -159,6 +166,10 @@ TEST(SelectSql, RefusalsCarryStatusAndCode) {
          "42501"},
         {"orders", "select=id,tables(name,areas(name))", R::none, false, 403, "42501"},
         {"products", "select=id,stock_movements(id)", R::kitchen, false, 403, "42501"},
+        {"customers", "select=*", R::waiter, false, 403, "42501"},
+        {"customers", "select=id&phone=eq.555", R::waiter, false, 403, "42501"},
+        {"customers", "select=id&order=email.asc", R::bar, false, 403, "42501"},
+        {"orders", "select=id,customers(phone)", R::waiter, false, 403, "42501"},
     };
     for (const auto& c : cases) {
         auth::AuthContext who = c.anon ? auth::AuthContext::anonymous() : user(c.role);
