@@ -24,7 +24,8 @@ struct Decision {
 };
 
 // May the caller do `action` on `table`, touching `columns` (the columns written, or those a
-// read shows, filters and orders by)?
+// read shows, filters and orders by)? An empty list names no column and passes a grant
+// limited to some columns; readers that show rows pass the columns they show.
 Decision check(const auth::AuthContext& who, std::string_view table, Action action,
                const std::vector<std::string>& columns = {});
 
