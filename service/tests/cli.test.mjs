@@ -138,9 +138,17 @@ describe('seed-demo and serving', () => {
   });
 });
 
-test('SIGTERM stops the service cleanly', async () => {
-  const service = await startService();
+test('SIGTERM stops the service cleanly, open realtime connections included', async () => {
+  const service = await startService({ staff: true });
+  const client = await service.signIn('admin');
+  await new Promise((resolve) =>
+    client
+      .channel('open-at-stop')
+      .on('postgres_changes', { event: '*', schema: 'public', table: 'orders' }, () => {})
+      .subscribe((status) => status === 'SUBSCRIBED' && resolve()),
+  );
   const { code, signal } = await service.stop({ signal: 'SIGTERM' });
+  client.removeAllChannels();
   assert.equal(signal, null);
   assert.equal(code, 0);
 });
