@@ -129,7 +129,7 @@ describe('tokens', () => {
     assert.equal(payload.role, 'anon');
   });
 
-  test('forged, unsigned and expired tokens are refused', async () => {
+  test('forged and unsigned tokens are refused (expiry is checked in the unit tests)', async () => {
     const client = await service.signIn('admin');
     const token = (await client.auth.getSession()).data.session.access_token;
     const [header, payload, signature] = token.split('.');
@@ -138,7 +138,7 @@ describe('tokens', () => {
       { name: 'changed claims', token: `${header}.${base64url({ ...claims, sub: 'someone-else' })}.${signature}` },
       { name: 'alg none', token: `${base64url({ alg: 'none', typ: 'JWT' })}.${payload}.` },
       { name: 'alg none with the old signature', token: `${base64url({ alg: 'none', typ: 'JWT' })}.${payload}.${signature}` },
-      { name: 'expired', token: `${header}.${base64url({ ...claims, exp: 1000 })}.${signature}` },
+      { name: 'expiry moved back', token: `${header}.${base64url({ ...claims, exp: 1000 })}.${signature}` },
       { name: 'not a token', token: 'abc' },
     ];
     for (const { name, token: bad } of cases) {
