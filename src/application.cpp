@@ -32,12 +32,15 @@ commands::CommandRequest to_request(platform::PageCall call) {
     return request;
 }
 
-platform::SchemeResponse serve(const AssetTable& assets, std::string_view path) {
-    const AssetLookup lookup = [&](std::string_view key) -> std::optional<std::string> {
+AssetLookup table_lookup(const AssetTable& assets) {
+    return [&assets](std::string_view key) -> std::optional<std::string> {
         auto bytes = assets.get(key);
         if (!bytes) return std::nullopt;
         return std::string(bytes->begin(), bytes->end());
     };
+}
+
+platform::SchemeResponse serve(const AssetLookup& lookup, std::string_view path) {
     try {
         // No diagnostic sink is installed: the fall-back records go nowhere.
         if (auto served = serve_asset(path, lookup)) {
@@ -60,7 +63,8 @@ Application::Application(ApplicationBuilder builder, ShellContext context, platf
 
 platform::Result<std::unique_ptr<Application>> Application::build(ApplicationBuilder builder,
                                                                   ShellContext context,
-                                                                  platform::Shell& shell) {
+                                                                  platform::Shell& shell,
+                                                                  AssetLookup files) {
     auto app = std::make_unique<Application>(std::move(builder), std::move(context), shell);
 
     platform::ShellOptions options;
@@ -69,8 +73,9 @@ platform::Result<std::unique_ptr<Application>> Application::build(ApplicationBui
     options.data_directory = web_view_data_directory(app->context_);
     options.start_scripts = {platform::bridge_start_script(app->builder_.invoke_key()),
                              platform::link_opener_start_script()};
-    options.scheme_handler = [assets = &app->context_.assets](std::string_view path) {
-        return serve(*assets, path);
+    if (!files) files = table_lookup(app->context_.assets);
+    options.scheme_handler = [files = std::move(files)](std::string_view path) {
+        return serve(files, path);
     };
     if (auto error = shell.start(std::move(options))) return *error;
 

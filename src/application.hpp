@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app_builder.hpp"
+#include "asset_serving.hpp"
 #include "commands/task_pool.hpp"
 #include "config/shell_context.hpp"
 #include "platform/shell.hpp"
@@ -17,11 +18,12 @@ inline constexpr const char* kAppOrigin = "lunavera://localhost";
 // The running shell: the configuration record, the plug-ins, the dispatcher and the platform.
 class Application {
   public:
-    // Starts the platform with the record's data folder, the embedded files and the start-up
-    // scripts, and connects the page's calls to the dispatcher.
+    // Starts the platform with the record's data folder, the embedded files (or `files`, in
+    // test builds) and the start-up scripts, and connects the page's calls to the dispatcher.
     static platform::Result<std::unique_ptr<Application>> build(ApplicationBuilder builder,
                                                                 ShellContext context,
-                                                                platform::Shell& shell);
+                                                                platform::Shell& shell,
+                                                                AssetLookup files = {});
 
     // Creates the windows marked for start (only "main").
     std::optional<platform::Error> open_start_windows();

@@ -50,8 +50,8 @@ void run_with(const RunOptions& options) {
     }
 
     // 5. The application: runtime, web view context, custom scheme, bridge, dispatcher.
-    auto built =
-        Application::build(std::move(builder), std::move(std::get<ShellContext>(outcome)), shell);
+    auto built = Application::build(std::move(builder), std::move(std::get<ShellContext>(outcome)),
+                                    shell, options.files);
     if (auto* error = std::get_if<platform::Error>(&built)) {
         fail("error while running the application: " + error->message);
     }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "asset_serving.hpp"
 #include "config/shell_context.hpp"
 
 namespace lunavera {
@@ -18,6 +19,8 @@ struct RunOptions {
     std::function<ShellContext(AssetTable)> context_body = context_thread_body;
     // Replaces the system's save picker (test builds drive it themselves).
     commands::DialogLayer* dialogs = nullptr;
+    // Serves the page from these files instead of the embedded table (test builds).
+    AssetLookup files;
     // Called on the UI thread once the main window exists.
     std::function<void(platform::Shell&)> on_window_open;
 };

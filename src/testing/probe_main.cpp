@@ -5,10 +5,14 @@
 //   --window        report the main window's geometry, title and icon
 //   --paint         report how many colours the page shows, after the script
 //   --stay          keep the window open until standard input closes
+//   --ui-folder DIR serve the page from the files of DIR instead of the embedded table, for an
+//                   interface built against a service started by the test
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,11 +96,30 @@ void after_paint(lunavera::platform::Shell& shell, const ProbeArgs& args) {
     });
 }
 
+// Every regular file of the folder, read once, by its path from the folder ("/index.html").
+lunavera::AssetLookup folder_files(const std::string& folder) {
+    auto files = std::make_shared<std::map<std::string, std::string, std::less<>>>();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        (*files)["/" + std::filesystem::relative(entry.path(), folder).generic_string()] =
+            bytes.str();
+    }
+    return [files](std::string_view key) -> std::optional<std::string> {
+        const auto it = files->find(key);
+        if (it == files->end()) return std::nullopt;
+        return it->second;
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ProbeArgs args;
     lunavera::testing::ScriptedDialogs dialogs;
+    std::string ui_folder;
     const std::vector<std::string> list(argv + 1, argv + argc);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& arg = list[i];
@@ -113,6 +136,8 @@ int main(int argc, char** argv) {
             args.window = true;
         } else if (arg == "--paint") {
             args.paint = true;
+        } else if (arg == "--ui-folder" && i + 1 < list.size()) {
+            ui_folder = list[++i];
         } else if (arg == "--stay") {
             args.stay = true;
         } else {
@@ -123,6 +148,7 @@ int main(int argc, char** argv) {
 
     lunavera::RunOptions options;
     options.dialogs = &dialogs;
+    if (!ui_folder.empty()) options.files = folder_files(ui_folder);
     options.on_window_open = [args](lunavera::platform::Shell& shell) {
         shell.on_page_loaded("main", [&shell, args] {
             shell.evaluate("main", kPainted,
