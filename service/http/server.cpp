@@ -234,6 +234,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     void on_header(beast::error_code ec, std::size_t) {
         if (ec == bhttp::error::end_of_stream) return close();
+        if (ec == bhttp::error::header_limit) {
+            return refuse(ApiError(431, "PGRST431", "Request header fields are too large"));
+        }
         if (ec) return fail(ec, "read header");
         const auto target = parser_->get().target();
         const bool upload = target.starts_with("/storage/");
@@ -262,14 +265,17 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         send(to_message(std::move(response), message.version(), message.keep_alive(), head), true);
     }
 
-    // Answers 413 and closes after the client has finished sending, so that it reads the
-    // answer instead of a reset connection.
-    void too_large() {
-        auto response = ApiError::payload_too_large("Request body is too large").to_response();
+    // Answers a request that is not read to its end (413, 431) and closes after the client has
+    // finished sending, so that it reads the answer instead of a reset connection.
+    void too_large() { refuse(ApiError::payload_too_large("Request body is too large")); }
+
+    void refuse(const ApiError& error) {
+        auto response = error.to_response();
         Request request = to_request(parser_->get());
         shared_.cors.decorate(request, response);
         auto message = std::make_shared<bhttp::response<bhttp::string_body>>(
-            to_message(std::move(response), parser_->get().version(), false, false));
+            to_message(std::move(response),
+                       parser_->get().version() ? parser_->get().version() : 11, false, false));
         stream_.expires_after(shared_.options.timeout);
         bhttp::async_write(stream_, *message,
                            [self = shared_from_this(), message](beast::error_code ec, std::size_t) {

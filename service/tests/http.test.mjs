@@ -65,6 +65,12 @@ describe('request bodies and errors', () => {
     assert.ok((await response.json()).message);
   });
 
+  test('oversized headers are answered 431', async () => {
+    const response = await fetch(`${service.url}/auth/v1/user`, { headers: { 'x-filler': 'x'.repeat(32 * 1024) } });
+    assert.equal(response.status, 431);
+    assert.ok((await response.json()).message);
+  });
+
   test('invalid JSON is a 400, never a crash', async () => {
     for (const body of ['{', 'null', '[]', '{"email": 5}', '\u0000']) {
       const response = await fetch(`${service.url}/auth/v1/token?grant_type=password`, {
