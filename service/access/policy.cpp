@@ -97,8 +97,9 @@ constexpr std::array kOperations{
     Call{"record_stock_movement", kAdmin},
 };
 
+// Only the settings page uploads (the receipt logo).
 constexpr std::array kUploads{
-    Call{"logos", kStaff},
+    Call{"logos", kAdmin},
 };
 
 unsigned bit_of(const auth::AuthContext& who) {

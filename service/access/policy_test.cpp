@@ -124,6 +124,7 @@ TEST(Policy, OperationsAndUploads) {
         EXPECT_EQ(may_call(caller(c.role), c.operation), c.allowed) << c.operation;
     }
     EXPECT_TRUE(may_upload(caller(StaffRole::admin), "logos"));
+    EXPECT_FALSE(may_upload(caller(StaffRole::waiter), "logos"));
     EXPECT_FALSE(may_upload(caller(std::nullopt), "logos"));
     EXPECT_FALSE(may_upload(caller(StaffRole::none), "logos"));
     EXPECT_FALSE(may_upload(caller(StaffRole::admin), "other"));
