@@ -141,8 +141,8 @@ void Store::write_impl(const auth::AuthContext& who, const std::function<void(Co
     std::lock_guard lock(write_mutex_);
     current_user_ = who.is_user() ? who.user_id : std::string();
     std::vector<Change> changes;
-    writer_->exec("BEGIN IMMEDIATE");
     try {
+        writer_->exec("BEGIN IMMEDIATE");
         body(*writer_);
         if (options_.consume_changes) changes = take_changes(*writer_);
         writer_->exec("COMMIT");
