@@ -46,17 +46,9 @@ struct Account {
 
 // One data folder holding the accounts and their sessions; each case starts from a copy.
 struct Template {
-    fs::path dir;
-    std::map<std::string, Account> accounts;
-    std::string anon_key;
-};
-
-Template& shared_template(const json::value& cases) {
-    static Template t = [&] {
-        Template made;
-        made.dir = make_temp_dir("operation-cases");
+    explicit Template(const json::value& cases) : dir(make_temp_dir("operation-cases")) {
         Settings settings;
-        settings.data_dir = made.dir / "data";
+        settings.data_dir = dir / "data";
         App app(std::move(settings));
         for (const auto& role : cases.at("users").as_array()) {
             std::string name(role.as_string());
@@ -64,12 +56,22 @@ Template& shared_template(const json::value& cases) {
             std::string password = name + "-password-1";
             auth::create_account(app.store, {email, password, name, "Case " + name});
             auto grant = app.auth.password_grant(email, password);
-            made.accounts[name] = {std::string(grant.at("user").at("id").as_string()),
-                                   std::string(grant.at("access_token").as_string())};
+            accounts[name] = {std::string(grant.at("user").at("id").as_string()),
+                              std::string(grant.at("access_token").as_string())};
         }
-        made.anon_key = app.auth.anon_key();
-        return made;
-    }();
+        anon_key = app.auth.anon_key();
+    }
+    Template(const Template&) = delete;
+    Template& operator=(const Template&) = delete;
+    ~Template() { fs::remove_all(dir); }
+
+    fs::path dir;
+    std::map<std::string, Account> accounts;
+    std::string anon_key;
+};
+
+const Template& shared_template(const json::value& cases) {
+    static const Template t(cases);
     return t;
 }
 
