@@ -1,15 +1,10 @@
 // The command line: help, refusals of bad arguments, accounts, the demo venue, serving.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { mkdtemp, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { promisify } from 'node:util';
-import { readDemoAccounts, runCli, startService, STAFF_ROLES } from './harness.mjs';
-
-const sql = async (dataDir, query) =>
-  (await promisify(execFile)('sqlite3', [path.join(dataDir, 'lunavera.db'), query])).stdout.trim();
+import { readDemoAccounts, runCli, sqlite as sql, startService, STAFF_ROLES } from './harness.mjs';
 
 let scratch;
 before(async () => {

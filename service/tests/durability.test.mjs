@@ -1,12 +1,9 @@
 // A service killed with SIGKILL in the middle of a write loop keeps every write it
 // acknowledged, and its database passes SQLite's integrity check on restart.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { rm } from 'node:fs/promises';
-import path from 'node:path';
 import { test } from 'node:test';
-import { promisify } from 'node:util';
-import { startService } from './harness.mjs';
+import { sqlite, startService } from './harness.mjs';
 
 test('no acknowledged write is lost to SIGKILL', async () => {
   const first = await startService({ staff: true });
@@ -33,8 +30,7 @@ test('no acknowledged write is lost to SIGKILL', async () => {
     await Promise.all([1, 2, 3, 4].map(writer));
     assert.ok(acknowledged.length >= 200);
 
-    const { stdout } = await promisify(execFile)('sqlite3', [path.join(dataDir, 'lunavera.db'), 'PRAGMA integrity_check']);
-    assert.equal(stdout.trim(), 'ok');
+    assert.equal(await sqlite(dataDir, 'PRAGMA integrity_check'), 'ok');
 
     const second = await startService({ dataDir });
     try {

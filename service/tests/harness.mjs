@@ -9,11 +9,12 @@
 // The binary is $LUNAVERA_SERVICE_BIN, else $LUNAVERA_BUILD/service/lunavera_service
 // (LUNAVERA_BUILD defaults to the repository's build/ folder). Node 20 needs
 // --experimental-websocket for the client's realtime part (tests/steps/40-service.sh passes it).
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import { createClient } from '@supabase/supabase-js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -38,6 +39,13 @@ export function runCli(args, { input } = {}) {
     child.on('close', (code) => resolve({ code, stdout, stderr }));
     child.stdin.end(input ?? '');
   });
+}
+
+// Runs one statement on a data folder's database with Debian's sqlite3 and returns its output
+// (for checks behind the service's back, such as PRAGMA integrity_check).
+export async function sqlite(dataDir, statement) {
+  const { stdout } = await promisify(execFile)('sqlite3', [path.join(dataDir, 'lunavera.db'), statement]);
+  return stdout.trim();
 }
 
 // The accounts that seed-demo wrote: { role: { email, password } }.
