@@ -3,7 +3,6 @@
 // checked against the catalogue and quoted; every value is a bound parameter. The rows come
 // out as JSON text built by SQLite itself, embeddings included.
 
-#include <boost/json/value.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,13 +45,6 @@ Sql select_sql(const store::Table& table, const Query& query, const auth::AuthCo
 Sql count_sql(const store::Table& table, const Query& query, const auth::AuthContext& who);
 // " WHERE ..." (or empty) over the top-level filters, for updates and deletes.
 Sql where_sql(const store::Table& table, const Query& query);
-
-// A filter operand (query text) or a body value (JSON) as the column's stored value;
-// 400 "22P02"/"22007" when it cannot be one.
-store::Value filter_value(const store::Table& table, const store::Column& column,
-                          const std::string& text);
-store::Value body_value(const store::Table& table, const store::Column& column,
-                        const boost::json::value& value);
 
 std::string quote_name(std::string_view name);
 

@@ -6,6 +6,7 @@
 
 #include "rest/query_parser.hpp"
 #include "rest/sql_builder.hpp"
+#include "rest/values.hpp"
 #include "rest/write_errors.hpp"
 
 namespace lunavera::rest {

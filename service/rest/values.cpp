@@ -1,0 +1,111 @@
+#include "rest/values.hpp"
+
+#include <boost/json/serialize.hpp>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "http/api_error.hpp"
+#include "store/timestamp.hpp"
+
+namespace lunavera::rest {
+
+namespace {
+
+using http::ApiError;
+using store::ColumnType;
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+[[noreturn]] void bad_literal(std::string_view type, const std::string& text,
+                              const char* code = "22P02") {
+    throw ApiError::bad_request(
+        code, "invalid input syntax for type " + std::string(type) + ": \"" + text + "\"");
+}
+
+std::optional<std::int64_t> whole_number(std::string_view text) {
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> decimal_number(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) != 0) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<bool> truth(std::string_view text) {
+    std::string t = lower(text);
+    if (t == "true" || t == "t" || t == "yes" || t == "y" || t == "on" || t == "1") return true;
+    if (t == "false" || t == "f" || t == "no" || t == "n" || t == "off" || t == "0") return false;
+    return std::nullopt;
+}
+
+// A LIKE pattern (with `*` for `%`) as a case-sensitive GLOB pattern.
+}  // namespace
+
+store::Value filter_value(const store::Table& table, const store::Column& column,
+                          const std::string& text) {
+    (void)table;
+    switch (column.type) {
+        case ColumnType::integer:
+            if (auto v = whole_number(text)) return *v;
+            bad_literal("integer", text);
+        case ColumnType::number:
+            if (auto v = decimal_number(text)) return *v;
+            bad_literal("numeric", text);
+        case ColumnType::boolean:
+            if (auto v = truth(text)) return *v;
+            bad_literal("boolean", text);
+        case ColumnType::timestamp:
+            if (auto v = store::normalize_timestamp(text)) return *v;
+            bad_literal("timestamp with time zone", text, "22007");
+        default:
+            return text;
+    }
+}
+
+store::Value body_value(const store::Table& table, const store::Column& column,
+                        const boost::json::value& value) {
+    if (value.is_null()) return nullptr;
+    if (column.type == ColumnType::json) return boost::json::serialize(value);
+    if (value.is_string()) return filter_value(table, column, std::string(value.as_string()));
+    std::string shown = boost::json::serialize(value);
+    switch (column.type) {
+        case ColumnType::integer:
+            if (value.is_int64()) return value.as_int64();
+            if (value.is_uint64() && value.as_uint64() <= INT64_MAX) {
+                return static_cast<std::int64_t>(value.as_uint64());
+            }
+            if (value.is_double() && std::trunc(value.as_double()) == value.as_double() &&
+                std::abs(value.as_double()) < 9e15) {
+                return static_cast<std::int64_t>(value.as_double());
+            }
+            bad_literal("integer", shown);
+        case ColumnType::number:
+            if (value.is_number()) return value.to_number<double>();
+            bad_literal("numeric", shown);
+        case ColumnType::boolean:
+            if (value.is_bool()) return value.as_bool();
+            bad_literal("boolean", shown);
+        case ColumnType::timestamp:
+            bad_literal("timestamp with time zone", shown, "22007");
+        default:
+            if (value.is_number() || value.is_bool()) return shown;
+            bad_literal(store::to_string(column.type), shown);
+    }
+}
+
+}  // namespace lunavera::rest

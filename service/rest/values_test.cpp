@@ -1,0 +1,75 @@
+#include "rest/values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+#include <string>
+#include <variant>
+
+#include "http/api_error.hpp"
+#include "rest/sql_builder.hpp"
+
+namespace lunavera::rest {
+namespace {
+
+std::string show(const store::Value& value) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::nullptr_t>) {
+                return "NULL";
+            } else if constexpr (std::is_same_v<V, std::string>) {
+                return v;
+            } else if constexpr (std::is_same_v<V, bool>) {
+                return v ? "true" : "false";
+            } else {
+                return std::to_string(v);
+            }
+        },
+        value);
+}
+
+TEST(BodyValue, ConvertsByColumnType) {
+    const store::Table& products = table_named("products");
+    const store::Table& reports = table_named("end_of_day_reports");
+    struct Case {
+        const store::Table* table;
+        const char* column;
+        const char* json;
+        const char* shown;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {&products, "price", "12.5", "12.500000"},
+        {&products, "price", "3", "3.000000"},
+        {&products, "price", "\"4.25\"", "4.250000"},
+        {&products, "price", "\"a lot\"", nullptr},
+        {&products, "price", "[1]", nullptr},
+        {&products, "track_stock", "true", "true"},
+        {&products, "track_stock", "1", nullptr},
+        {&products, "name", "\"Çay\"", "Çay"},
+        {&products, "name", "null", "NULL"},
+        {&products, "name", "{\"a\":1}", nullptr},
+        {&reports, "order_count", "7", "7"},
+        {&reports, "order_count", "7.5", nullptr},
+        {&reports, "top_products", "[{\"name\":\"Çay\",\"qty\":2}]",
+         "[{\"name\":\"Çay\",\"qty\":2}]"},
+        {&reports, "business_day_end", "\"2024-05-01T10:00:00.000Z\"",
+         "2024-05-01T10:00:00.000000+00:00"},
+        {&reports, "business_day_end", "\"2024-05-01T13:00:00+03:00\"",
+         "2024-05-01T10:00:00.000000+00:00"},
+        {&reports, "business_day_end", "\"not a time\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const store::Column* column = c.table->column(c.column);
+        ASSERT_NE(column, nullptr) << c.column;
+        auto value = boost::json::parse(c.json);
+        if (c.shown == nullptr) {
+            EXPECT_THROW(body_value(*c.table, *column, value), http::ApiError) << c.json;
+        } else {
+            EXPECT_EQ(show(body_value(*c.table, *column, value)), c.shown) << c.json;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lunavera::rest
