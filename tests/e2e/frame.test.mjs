@@ -139,13 +139,17 @@ describe('inside a native mobile container', () => {
       await banner.waitFor({ state: 'detached' });
     }));
 
-  it('never shows the bar outside the container', () =>
+  it('never shows the bar outside the container, nor loads the network-status script', () =>
     withPage({}, async (page, context) => {
+      const scripts = [];
+      page.on('request', (request) => scripts.push(new URL(request.url()).pathname));
       await signInAs(page, 'waiter');
       await context.setOffline(true);
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 100))));
       assert.equal(await page.getByText('İnternet Bağlantısı Koptu!').count(), 0);
       await context.setOffline(false);
+      assert.ok(scripts.some((path) => path.startsWith('/assets/index-')));
+      assert.deepEqual(scripts.filter((path) => path.startsWith('/assets/web-')), []);
     }));
 });
 
