@@ -81,6 +81,8 @@ struct Subscriber {
     explicit Subscriber(net::io_context& ioc) : ws(ioc) {}
     websocket::stream<tcp::socket> ws;
     beast::flat_buffer buffer;
+    std::vector<double> latencies;  // touched only by the socket's reading thread
+    std::size_t frame_size = 0;
 };
 
 // The floor: the same frame size echoed by a bare Beast WebSocket server on loopback.
@@ -191,21 +193,24 @@ int main(int argc, char** argv) {
         subscribers.push_back(std::move(s));
     }
 
+    // Each socket is read by one thread and keeps its own figures; only the count is shared.
     std::mutex mutex;
     std::condition_variable all_received;
-    int received = 0;
-    std::size_t frame_size = 0;
-    std::vector<double> latencies;
+    std::atomic<int> received{0};
+    std::atomic<int> round{0};
+    constexpr int kWarmUp = 10;
     std::function<void(Subscriber&)> read_next = [&](Subscriber& s) {
         s.ws.async_read(s.buffer, [&, sp = &s](beast::error_code ec, std::size_t n) {
             if (ec) return;
             const auto now = Clock::now().time_since_epoch().count();
             sp->buffer.consume(sp->buffer.size());
-            {
+            if (round.load() >= kWarmUp) {
+                sp->latencies.push_back(micros(Clock::duration(now - committed.load())));
+            }
+            sp->frame_size = n;
+            if (received.fetch_add(1) + 1 == options.sockets) {
                 std::lock_guard lock(mutex);
-                latencies.push_back(micros(Clock::duration(now - committed.load())));
-                frame_size = n;
-                if (++received == options.sockets) all_received.notify_one();
+                all_received.notify_one();
             }
             read_next(*sp);
         });
@@ -214,12 +219,9 @@ int main(int argc, char** argv) {
     std::vector<std::thread> reading;
     for (auto& c : contexts) reading.emplace_back([&c] { c->run(); });
 
-    for (int k = 0; k < options.changes + 10; ++k) {
-        {
-            std::lock_guard lock(mutex);
-            received = 0;
-            if (k == 10) latencies.clear();  // the first ten warm up
-        }
+    for (int k = 0; k < options.changes + kWarmUp; ++k) {
+        round.store(k);
+        received.store(0);
         app.store.write(admin, [&](lunavera::store::Connection& c) {
             c.cached("UPDATE tables SET capacity = ? WHERE id = ?")
                 .bind(1, k + 2)
@@ -228,8 +230,8 @@ int main(int argc, char** argv) {
         });
         std::unique_lock lock(mutex);
         if (!all_received.wait_for(lock, std::chrono::seconds(10),
-                                   [&] { return received == options.sockets; })) {
-            std::fprintf(stderr, "change %d reached %d of %d sockets\n", k, received,
+                                   [&] { return received.load() == options.sockets; })) {
+            std::fprintf(stderr, "change %d reached %d of %d sockets\n", k, received.load(),
                          options.sockets);
             return 1;
         }
@@ -243,6 +245,10 @@ int main(int argc, char** argv) {
     server.stop();
     serving.join();
 
+    std::vector<double> latencies;
+    for (const auto& sub : subscribers)
+        latencies.insert(latencies.end(), sub->latencies.begin(), sub->latencies.end());
+    const std::size_t frame_size = subscribers.front()->frame_size;
     const auto echo = echo_round_trips(options.echoes, frame_size);
     const double p50 = percentile(latencies, 0.50), p99 = percentile(latencies, 0.99);
     const double e50 = percentile(echo, 0.50), e99 = percentile(echo, 0.99);
