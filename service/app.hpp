@@ -14,8 +14,7 @@ namespace lunavera {
 struct Settings {
     std::filesystem::path data_dir;               // created on first start (mode 0700)
     std::optional<std::filesystem::path> ui_dir;  // a built interface to serve, if any
-    std::string public_url;                       // e.g. "http://127.0.0.1:54321"
-    std::vector<std::string> allowed_origins;     // cross-origin callers allowed
+    std::string public_url;                       // set once serving, e.g. "http://127.0.0.1:54321"
     store::StoreOptions store_options;
 };
 
