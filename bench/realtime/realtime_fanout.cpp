@@ -1,6 +1,6 @@
 // Fan-out latency of the realtime service: a change committed through the store reaches N
 // sockets subscribed as the screens subscribe. The floor is a bare WebSocket echo round trip
-// over the same loopback, measured in the same run.
+// over the same loopback, measured in the same run, and the service's own heartbeat round trip.
 //   lunavera_bench_realtime [--sockets N] [--changes N] [--echoes N] [--client-threads N]
 
 #include <algorithm>
@@ -193,6 +193,20 @@ int main(int argc, char** argv) {
         subscribers.push_back(std::move(s));
     }
 
+    // The service's own websocket round trip (a heartbeat and its reply), for comparison.
+    std::vector<double> heartbeat;
+    {
+        auto& s0 = *subscribers.front();
+        const std::string frame = R"([null,"9","phoenix","heartbeat",{}])";
+        for (int i = 0; i < options.echoes + 100; ++i) {
+            const auto start = Clock::now();
+            s0.ws.write(net::buffer(frame));
+            s0.ws.read(s0.buffer);
+            s0.buffer.consume(s0.buffer.size());
+            if (i >= 100) heartbeat.push_back(micros(Clock::now() - start));
+        }
+    }
+
     // Each socket is read by one thread and keeps its own figures; only the count is shared.
     std::mutex mutex;
     std::condition_variable all_received;
@@ -259,6 +273,8 @@ int main(int argc, char** argv) {
     std::printf("  %-34s p50 %9.1f us   p99 %9.1f us\n", "service, every socket", p50, p99);
     std::printf("  %-34s p50 %9.1f us   p99 %9.1f us   (%d round trips)\n",
                 "floor: bare WebSocket echo RTT", e50, e99, options.echoes);
+    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us   (%d round trips)\n", "service heartbeat RTT",
+                percentile(heartbeat, 0.50), percentile(heartbeat, 0.99), options.echoes);
     std::printf("  p99 / floor p99 = %.2f (goal: within 5)\n", e99 > 0 ? p99 / e99 : 0.0);
     return 0;
 }
