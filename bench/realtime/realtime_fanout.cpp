@@ -1,6 +1,7 @@
 // Fan-out latency of the realtime service: a change committed through the store reaches N
 // sockets subscribed as the screens subscribe. The floor is a bare WebSocket echo round trip
-// over the same loopback, measured in the same run, and the service's own heartbeat round trip.
+// over the same loopback, measured in the same run; the service's own heartbeat round trip is
+// shown beside it.
 //   lunavera_bench_realtime [--sockets N] [--changes N] [--echoes N] [--client-threads N]
 
 #include <algorithm>
