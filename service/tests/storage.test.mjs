@@ -59,12 +59,14 @@ describe('logos bucket', () => {
     }
   });
 
-  test('an image above 2 MiB is refused', { todo: 'the HTTP layer drops upload bodies of this size before the bucket answers' }, async () => {
+  test('an image above 2 MiB is refused', async () => {
     const big = new Uint8Array(2 * 1024 * 1024 + 1);
     big.set(PNG);
     const { error } = await admin.storage.from('logos').upload('logo-big.png', file(big, 'image/png'));
     assert.equal(error?.status, 413);
     assert.equal(error?.message, 'The object exceeded the maximum allowed size');
+    const read = await fetch(`${service.url}/storage/v1/object/public/logos/logo-big.png`);
+    assert.equal(read.status, 404);
   });
 
   test('names cannot leave the bucket folder', async () => {
