@@ -83,9 +83,13 @@ describe('logos bucket', () => {
     }
   });
 
-  test('only an administrator uploads', { todo: 'the access matrix still grants logo uploads to every staff role' }, async () => {
-    const waiter = await service.signIn('waiter');
-    const { error } = await waiter.storage.from('logos').upload('logo-w.png', file(PNG, 'image/png'));
-    assert.equal(error?.status, 403);
+  test('only an administrator uploads', async () => {
+    for (const role of ['waiter', 'cashier']) {
+      const client = await service.signIn(role);
+      const { error } = await client.storage.from('logos').upload(`logo-${role}.png`, file(PNG, 'image/png'));
+      assert.equal(error?.status, 403, role);
+      const read = await fetch(`${service.url}/storage/v1/object/public/logos/logo-${role}.png`);
+      assert.equal(read.status, 404, role);
+    }
   });
 });
