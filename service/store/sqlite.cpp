@@ -97,6 +97,12 @@ std::string_view Statement::column_view(int index) const {
 int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
 
 Connection::Connection(const std::filesystem::path& file) {
+    // Memory statistics take one process-wide lock on every allocation, which makes the read
+    // pool's threads queue behind each other; they must be switched off before the library starts.
+    static const bool memory_statistics_off = [] {
+        return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    }();
+    (void)memory_statistics_off;
     const int rc = sqlite3_open_v2(
         file.c_str(), &db_,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
