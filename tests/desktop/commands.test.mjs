@@ -53,8 +53,8 @@ return r;
 });
 
 after(async () => {
-  home?.remove();
   await display?.stop();
+  home?.remove();
 });
 
 test("the page script ran to its end", () => {

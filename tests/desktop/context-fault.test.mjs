@@ -14,8 +14,8 @@ before(async () => {
 });
 
 after(async () => {
-  home?.remove();
   await display?.stop();
+  home?.remove();
 });
 
 test("a fault in the context thread exits 101 with the fixed line and no window", async () => {

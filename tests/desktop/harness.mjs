@@ -22,7 +22,9 @@ export async function startDisplay() {
     display,
     stop: () =>
       new Promise((resolve) => {
-        if (xvfb.exitCode !== null) return resolve();
+        if (xvfb.exitCode !== null || xvfb.signalCode !== null) {
+          return resolve();
+        }
         xvfb.on("exit", resolve);
         xvfb.kill("SIGTERM");
       }),
@@ -42,14 +44,33 @@ export function makeHome() {
       HOME: root,
     },
     file: (name) => path.join(root, name),
-    remove: () => rmSync(root, { recursive: true, force: true }),
+    // The web view's helper processes may still be finishing their writes here for a moment.
+    remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 }),
   };
+}
+
+const groupAlive = (pgid) => {
+  try {
+    process.kill(-pgid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// The web view's helper processes finish their own writes (local storage) after the program
+// has gone; wait for them, and end any that are still there after a generous while.
+async function groupEnded(pgid) {
+  for (let i = 0; i < 300 && groupAlive(pgid); i++) await new Promise((resolve) => setTimeout(resolve, 100));
+  if (groupAlive(pgid)) process.kill(-pgid, "SIGKILL");
 }
 
 // Runs the program once and collects its exit status, its "PROBE" lines and its stderr.
 // `script` is the body of an async function evaluated in the page once it has painted.
-export function runProgram(binary, { display, home, args = [], script }) {
+// `whileOpen`, when given, runs after the script's result while the window stays open.
+export function runProgram(binary, { display, home, args = [], script, whileOpen }) {
   const fullArgs = [...args];
+  if (whileOpen) fullArgs.push("--stay");
   if (script !== undefined) {
     const file = home.file(`script-${Date.now()}-${Math.random().toString(16).slice(2)}.js`);
     writeFileSync(file, script);
@@ -58,17 +79,27 @@ export function runProgram(binary, { display, home, args = [], script }) {
   return new Promise((resolve, reject) => {
     const child = spawn(binary, fullArgs, {
       env: { ...process.env, ...home.env, DISPLAY: display, NO_AT_BRIDGE: "1", GDK_BACKEND: "x11" },
-      stdio: ["ignore", "pipe", "pipe"],
+      stdio: [whileOpen ? "pipe" : "ignore", "pipe", "pipe"],
+      // its own process group, so that the web view's helper processes can be ended with it
+      detached: true,
     });
     let stdout = "";
     let stderr = "";
     // A run that hangs is stopped well inside CTest's limit, so nothing outlives the test.
     const guard = setTimeout(() => child.kill("SIGKILL"), 150_000);
-    child.stdout.on("data", (c) => (stdout += c));
+    let closing = false;
+    child.stdout.on("data", (c) => {
+      stdout += c;
+      if (whileOpen && !closing && /^PROBE result /m.test(stdout)) {
+        closing = true;
+        Promise.resolve(whileOpen()).finally(() => child.stdin.end());
+      }
+    });
     child.stderr.on("data", (c) => (stderr += c));
     child.on("error", reject);
-    child.on("exit", (code, signal) => {
+    child.on("exit", async (code, signal) => {
       clearTimeout(guard);
+      await groupEnded(child.pid);
       const probe = stdout
         .split("\n")
         .filter((l) => l.startsWith("PROBE "))

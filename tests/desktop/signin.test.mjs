@@ -76,6 +76,7 @@ const frame = () => new Promise((resolve) => requestAnimationFrame(() => request
 const until = async (check) => { while (!check()) await frame(); };
 const field = (text) => [...document.querySelectorAll("label")].find((l) => l.textContent.trim() === text)?.control;
 const button = (text) => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
+const hasSession = () => Object.keys(localStorage).some((k) => k.endsWith("-auth-token"));
 `;
 
 test("the interface signs in inside the program and stays signed in after a restart", { skip: !ready && "the local service or the interface project is not built" }, async () => {
@@ -89,18 +90,19 @@ set(field("E-posta"), ${JSON.stringify(admin?.email)});
 set(field("Şifre"), ${JSON.stringify(admin?.password)});
 button("Giriş Yap").click();
 await until(() => location.pathname === "/dashboard" || document.querySelector('[role="alert"]'));
-return { path: location.pathname, alert: document.querySelector('[role="alert"]')?.textContent ?? null };
+return { path: location.pathname, alert: document.querySelector('[role="alert"]')?.textContent ?? null, session: hasSession() };
 `;
   const args = ["--ui-folder", home.file("dist")];
   const first = await runProgram(probe, { display: display.display, home, args, script: signIn });
   assert.equal(first.code, 0, first.stderr);
-  assert.deepEqual(first.result, { ok: true, value: { path: "/dashboard", alert: null } });
+  assert.deepEqual(first.result, { ok: true, value: { path: "/dashboard", alert: null, session: true } });
 
   const again = `${helpers}
-await until(() => (location.pathname === "/dashboard" && document.querySelector("aside nav a")) || field("E-posta"));
-return location.pathname;
+// Signed in: the dashboard with its navigation. Signed out: the form, with no stored session.
+await until(() => (location.pathname === "/dashboard" && document.querySelector("aside nav a")) || (!hasSession() && field("E-posta")));
+return { path: location.pathname, session: hasSession() };
 `;
   const second = await runProgram(probe, { display: display.display, home, args, script: again });
   assert.equal(second.code, 0, second.stderr);
-  assert.deepEqual(second.result, { ok: true, value: "/dashboard" });
+  assert.deepEqual(second.result, { ok: true, value: { path: "/dashboard", session: true } });
 });

@@ -16,8 +16,8 @@ before(async () => {
 });
 
 after(async () => {
-  home?.remove();
   await display?.stop();
+  home?.remove();
 });
 
 test("local storage survives a restart", async () => {

@@ -50,8 +50,8 @@ before(async () => {
 });
 
 after(async () => {
-  home?.remove();
   await display?.stop();
+  home?.remove();
 });
 
 test("the program closes with status 0 when its window closes", () => {
