@@ -2,20 +2,18 @@
 // view and gets their answers; the save picker is the test build's scripted double.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, existsSync, writeFileSync } from "node:fs";
-import { after, before, test } from "node:test";
-import { makeHome, runProgram, startDisplay } from "./harness.mjs";
+import { before, test } from "node:test";
+import { desktopSession, runProgram } from "./harness.mjs";
 
 const probe = process.argv[2];
-let display;
-let home;
+const session = desktopSession();
 let run;
 
 before(async () => {
-  display = await startDisplay();
-  home = makeHome();
-  mkdirSync(home.file("out"));
-  writeFileSync(home.file("out/longer.csv"), "an older, much longer content\n".repeat(10));
-  const out = home.file("out");
+  await session.ready;
+  mkdirSync(session.home.file("out"));
+  writeFileSync(session.home.file("out/longer.csv"), "an older, much longer content\n".repeat(10));
+  const out = session.home.file("out");
   const script = `
 const call = (cmd, args, options) =>
   ShellInternals.call(cmd, args, options).then((value) => ({ ok: value }), (error) => ({ error }));
@@ -45,16 +43,10 @@ r.refused = refused;
 return r;
 `;
   run = await runProgram(probe, {
-    display: display.display,
-    home,
+    ...session,
     args: ["--cancel-pick", "--pick", `${out}/gun-sonu.csv`],
     script,
   });
-});
-
-after(async () => {
-  await display?.stop();
-  home?.remove();
 });
 
 test("the page script ran to its end", () => {
@@ -70,7 +62,7 @@ test("greet answers a greeting, and an argument error without its key", () => {
 
 test("save_csv writes, truncates, creates empty files and answers system errors", () => {
   const r = run.result.value;
-  const out = home.file("out");
+  const out = session.home.file("out");
   assert.deepEqual(r.saveNew, { ok: null });
   assert.equal(readFileSync(`${out}/rapor.csv`, "utf8"), "Tarih,Tutar\n01.01.2026,12.5 ₺\n");
   assert.deepEqual(r.saveLonger, { ok: null });
@@ -93,7 +85,7 @@ test("unknown and ungranted commands are refused by name", () => {
 
 test("the picker answers null on cancel and the chosen path, which the text write may then use", () => {
   const r = run.result.value;
-  const out = home.file("out");
+  const out = session.home.file("out");
   assert.deepEqual(r.cancelled, { ok: null });
   assert.deepEqual(r.picked, { ok: `${out}/gun-sonu.csv` });
   const pickerLines = run.probe.filter((l) => l.startsWith("picker "));

@@ -1,25 +1,14 @@
 // A fault while the configuration record is built ends the program with status 101 after the
 // fault's report and the fixed line, before any window exists.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { makeHome, runProgram, startDisplay } from "./harness.mjs";
+import { test } from "node:test";
+import { desktopSession, runProgram } from "./harness.mjs";
 
 const faultBuild = process.argv[2];
-let display;
-let home;
-
-before(async () => {
-  display = await startDisplay();
-  home = makeHome();
-});
-
-after(async () => {
-  await display?.stop();
-  home?.remove();
-});
+const session = desktopSession();
 
 test("a fault in the context thread exits 101 with the fixed line and no window", async () => {
-  const run = await runProgram(faultBuild, { display: display.display, home });
+  const run = await runProgram(faultBuild, session);
   assert.equal(run.code, 101);
   assert.deepEqual(run.stderr.trimEnd().split("\n"), [
     "thread 'context_thread' failed: forced fault while building the configuration record",

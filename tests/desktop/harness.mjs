@@ -3,6 +3,7 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { after, before } from "node:test";
 
 // Starts Xvfb on a display it picks itself (-displayfd), so parallel tests never collide; it
 // does not reset between clients, so one program may start right after another ends.
@@ -123,4 +124,31 @@ export function fields(line) {
       .filter((p) => p.includes("="))
       .map((p) => [p.slice(0, p.indexOf("=")), p.slice(p.indexOf("=") + 1)]),
   );
+}
+
+// One display and one fresh home for a test file, set up before its tests and removed after
+// them: `session.display` and `session.home`, which runProgram takes as they are. The file's
+// own `before` hooks may run alongside this one: they wait for `session.ready` first.
+export function desktopSession() {
+  const session = {};
+  let xvfb;
+  let settle;
+  session.ready = new Promise((resolve, reject) => (settle = { resolve, reject }));
+  session.ready.catch(() => {});
+  before(async () => {
+    try {
+      xvfb = await startDisplay();
+      session.display = xvfb.display;
+      session.home = makeHome();
+      settle.resolve();
+    } catch (error) {
+      settle.reject(error);
+      throw error;
+    }
+  });
+  after(async () => {
+    await xvfb?.stop();
+    session.home?.remove();
+  });
+  return session;
 }

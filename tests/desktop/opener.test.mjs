@@ -4,20 +4,19 @@
 import assert from "node:assert/strict";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { makeHome, runProgram, startDisplay } from "./harness.mjs";
+import { before, test } from "node:test";
+import { desktopSession, runProgram } from "./harness.mjs";
 
 const probe = process.argv[2];
-let display;
-let home;
+const session = desktopSession();
 let run;
 let opened = [];
 
 function installRecordingHandler() {
-  const record = home.file("record-link.sh");
-  writeFileSync(record, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${home.file("opened.txt")}'\n`);
+  const record = session.home.file("record-link.sh");
+  writeFileSync(record, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${session.home.file("opened.txt")}'\n`);
   chmodSync(record, 0o755);
-  const apps = path.join(home.env.XDG_DATA_HOME, "applications");
+  const apps = path.join(session.home.env.XDG_DATA_HOME, "applications");
   mkdirSync(apps, { recursive: true });
   const schemes = ["mailto", "tel", "http", "https", "ftp"];
   writeFileSync(
@@ -25,9 +24,9 @@ function installRecordingHandler() {
     `[Desktop Entry]\nType=Application\nName=Record link\nExec=${record} %u\nNoDisplay=true\n` +
       `MimeType=${schemes.map((s) => `x-scheme-handler/${s};`).join("")}\n`,
   );
-  mkdirSync(home.env.XDG_CONFIG_HOME, { recursive: true });
+  mkdirSync(session.home.env.XDG_CONFIG_HOME, { recursive: true });
   writeFileSync(
-    path.join(home.env.XDG_CONFIG_HOME, "mimeapps.list"),
+    path.join(session.home.env.XDG_CONFIG_HOME, "mimeapps.list"),
     `[Default Applications]\n${schemes.map((s) => `x-scheme-handler/${s}=record-link.desktop`).join("\n")}\n`,
   );
 }
@@ -66,13 +65,12 @@ return { handled, direct, refused };
 `;
 
 before(async () => {
-  display = await startDisplay();
-  home = makeHome();
+  await session.ready;
   installRecordingHandler();
   // The handler is started asynchronously; the window stays open until the four openings are
   // written down. The clicks that were not taken are known from the page: the opener's script
   // left them alone.
-  const file = home.file("opened.txt");
+  const file = session.home.file("opened.txt");
   const whileOpen = async () => {
     for (let i = 0; i < 300; i++) {
       opened = existsSync(file) ? readFileSync(file, "utf8").trim().split("\n").sort() : [];
@@ -80,12 +78,7 @@ before(async () => {
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
   };
-  run = await runProgram(probe, { display: display.display, home, script, whileOpen });
-});
-
-after(async () => {
-  await display?.stop();
-  home?.remove();
+  run = await runProgram(probe, { ...session, script, whileOpen });
 });
 
 test("the page's clicks are taken by the opener only for new-window mail, telephone and web links", () => {

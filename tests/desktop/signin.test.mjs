@@ -7,12 +7,11 @@ import { spawn, execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import net from "node:net";
 import { after, before, test } from "node:test";
-import { makeHome, runProgram, startDisplay } from "./harness.mjs";
+import { desktopSession, runProgram } from "./harness.mjs";
 
 const [probe, service, uiFolder] = process.argv.slice(2);
 const ready = existsSync(service) && existsSync(`${uiFolder}/package.json`) && existsSync(`${uiFolder}/node_modules`);
-let display;
-let home;
+const session = desktopSession();
 let server;
 let admin;
 
@@ -39,14 +38,14 @@ async function answering(url) {
 }
 
 before(async () => {
+  await session.ready;
   if (!ready) return;
-  home = makeHome();
-  const data = home.file("service");
+  const data = session.home.file("service");
   execFileSync(service, ["seed-demo", "--data", data], { stdio: "ignore" });
   const key = execFileSync(service, ["anon-key", "--data", data], { encoding: "utf8" }).trim();
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
-  execFileSync("npx", ["vite", "build", "--outDir", home.file("dist"), "--emptyOutDir", "--logLevel", "error"], {
+  execFileSync("npx", ["vite", "build", "--outDir", session.home.file("dist"), "--emptyOutDir", "--logLevel", "error"], {
     cwd: uiFolder,
     env: { ...process.env, LUNAVERA_BACKEND_URL: url, LUNAVERA_ANON_KEY: key },
     stdio: "inherit",
@@ -58,7 +57,6 @@ before(async () => {
     .find((l) => l.startsWith("admin "));
   const [, email, password] = line.trim().split(/\s+/);
   admin = { email, password };
-  display = await startDisplay();
 });
 
 after(async () => {
@@ -67,8 +65,6 @@ after(async () => {
     server.kill("SIGTERM");
     await ended;
   }
-  await display?.stop();
-  home?.remove();
 });
 
 const helpers = `
@@ -92,8 +88,8 @@ button("Giriş Yap").click();
 await until(() => location.pathname === "/dashboard" || document.querySelector('[role="alert"]'));
 return { path: location.pathname, alert: document.querySelector('[role="alert"]')?.textContent ?? null, session: hasSession() };
 `;
-  const args = ["--ui-folder", home.file("dist")];
-  const first = await runProgram(probe, { display: display.display, home, args, script: signIn });
+  const args = ["--ui-folder", session.home.file("dist")];
+  const first = await runProgram(probe, { ...session, args, script: signIn });
   assert.equal(first.code, 0, first.stderr);
   assert.deepEqual(first.result, { ok: true, value: { path: "/dashboard", alert: null, session: true } });
 
@@ -102,7 +98,7 @@ return { path: location.pathname, alert: document.querySelector('[role="alert"]'
 await until(() => (location.pathname === "/dashboard" && document.querySelector("aside nav a")) || (!hasSession() && field("E-posta")));
 return { path: location.pathname, session: hasSession() };
 `;
-  const second = await runProgram(probe, { display: display.display, home, args, script: again });
+  const second = await runProgram(probe, { ...session, args, script: again });
   assert.equal(second.code, 0, second.stderr);
   assert.deepEqual(second.result, { ok: true, value: { path: "/dashboard", session: true } });
 });

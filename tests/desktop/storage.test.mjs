@@ -3,37 +3,24 @@
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { makeHome, runProgram, startDisplay } from "./harness.mjs";
+import { test } from "node:test";
+import { desktopSession, runProgram } from "./harness.mjs";
 
 const probe = process.argv[2];
-let display;
-let home;
-
-before(async () => {
-  display = await startDisplay();
-  home = makeHome();
-});
-
-after(async () => {
-  await display?.stop();
-  home?.remove();
-});
+const session = desktopSession();
 
 test("local storage survives a restart", async () => {
   const token = `token-${process.pid}-${Date.now()}`;
   const first = await runProgram(probe, {
-    display: display.display,
-    home,
+    ...session,
     script: `const before = localStorage.getItem("probe"); localStorage.setItem("probe", ${JSON.stringify(token)}); return before;`,
   });
   assert.equal(first.code, 0, first.stderr);
   assert.deepEqual(first.result, { ok: true, value: null });
-  assert.ok(existsSync(path.join(home.env.XDG_DATA_HOME, "com.lunavera.pos")));
+  assert.ok(existsSync(path.join(session.home.env.XDG_DATA_HOME, "com.lunavera.pos")));
 
   const second = await runProgram(probe, {
-    display: display.display,
-    home,
+    ...session,
     script: `return localStorage.getItem("probe");`,
   });
   assert.equal(second.code, 0, second.stderr);

@@ -1,12 +1,11 @@
 // The real program under Xvfb: its window, the embedded page it serves and paints, and the
 // marker and bridge that its start-up scripts put into the page.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { fields, makeHome, runProgram, startDisplay } from "./harness.mjs";
+import { before, test } from "node:test";
+import { desktopSession, fields, runProgram } from "./harness.mjs";
 
 const probe = process.argv[2];
-let display;
-let home;
+const session = desktopSession();
 let run;
 
 const pageScript = `
@@ -44,14 +43,8 @@ return r;
 `;
 
 before(async () => {
-  display = await startDisplay();
-  home = makeHome();
-  run = await runProgram(probe, { display: display.display, home, args: ["--window", "--paint"], script: pageScript });
-});
-
-after(async () => {
-  await display?.stop();
-  home?.remove();
+  await session.ready;
+  run = await runProgram(probe, { ...session, args: ["--window", "--paint"], script: pageScript });
 });
 
 test("the program closes with status 0 when its window closes", () => {
