@@ -13,11 +13,11 @@ const r = {};
 const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 // The interface draws into #root once its scripts have run; wait for it, then for a paint.
 // A page that never draws ends at the test's own time limit.
-while (document.getElementById("root")?.childElementCount === 0) await frame();
+while (document.getElementById("root")?.childNodes.length === 0) await frame();
 await frame();
 r.title = document.title;
 r.rootExists = document.getElementById("root") !== null;
-r.rootChildren = document.getElementById("root").childElementCount;
+r.rootChildren = document.getElementById("root").childNodes.length;
 r.styleSheets = document.styleSheets.length;
 r.origin = location.origin;
 r.href = location.href;
