@@ -83,6 +83,8 @@ std::string output_expr(const std::string& ref, const Column& column) {
                    " THEN json('true') ELSE json('false') END";
         case ColumnType::json:
             return "json(" + ref + ")";
+        case ColumnType::number:
+            return "json_real(" + ref + ")";
         default:
             return ref;
     }
@@ -157,7 +159,13 @@ class Builder {
         return "?" + std::to_string(params.size());
     }
 
-    std::string next_alias() { return "t" + std::to_string(aliases_++); }
+    std::string next_alias() {
+        // Appended, not "t" + to_string(...): GCC 12 at -O3 reports a false -Wrestrict on
+        // the inlined insert at the front of a temporary.
+        std::string alias = "t";
+        alias += std::to_string(aliases_++);
+        return alias;
+    }
 
     // The JSON object of one row of `table` (alias `a`) shaped by the select items. Embeds of
     // one row join into `joins` of the same SELECT, so their objects need no re-parsing.

@@ -87,6 +87,23 @@ TEST(SelectSql, ShapesFiltersOrderAndPaging) {
          "FROM \"orders\" AS t0 WHERE EXISTS (SELECT 1 FROM \"order_items\" AS t2 WHERE "
          "t2.\"order_id\" = t0.\"id\" AND t2.\"status\" = ?2)",
          "Ready|Ready"},
+        // Number columns go through json_real() so that amounts come out exact.
+        {"products", "select=name,price&price=gt.0",
+         "SELECT t0.\"id\", json_object('name', t0.\"name\", 'price', json_real(t0.\"price\")) "
+         "FROM \"products\" AS t0 WHERE t0.\"price\" > ?1",
+         "0.000000"},
+        {"order_items", "select=total_price,products(price)",
+         "SELECT t0.\"id\", json_object('total_price', json_real(t0.\"total_price\"), "
+         "'products', CASE WHEN t1.\"id\" IS NULL THEN NULL ELSE json_object('price', "
+         "json_real(t1.\"price\")) END) FROM \"order_items\" AS t0 LEFT JOIN \"products\" AS "
+         "t1 ON t1.\"id\" = t0.\"product_id\"",
+         ""},
+        {"orders", "select=total_amount,payments(amount)&payments.order=amount.desc",
+         "SELECT t0.\"id\", json_object('total_amount', json_real(t0.\"total_amount\"), "
+         "'payments', json((SELECT json_group_array(json(j)) FROM (SELECT json_object('amount', "
+         "json_real(t1.\"amount\")) AS j FROM \"payments\" AS t1 WHERE t1.\"order_id\" = "
+         "t0.\"id\" ORDER BY t1.\"amount\" DESC NULLS FIRST)))) FROM \"orders\" AS t0",
+         ""},
         {"orders", "select=id&status=eq.x'); DROP TABLE orders; --",
          "SELECT t0.\"id\", json_object('id', t0.\"id\") FROM \"orders\" AS t0 WHERE "
          "t0.\"status\" = ?1",

@@ -228,22 +228,50 @@ CREATE TABLE auth_refresh_tokens (
 CREATE INDEX auth_refresh_tokens_session_id_idx ON auth_refresh_tokens(session_id);
 )sql";
 
-std::string json_of_row(const Table& table, std::string_view alias) {
+// How the triggers write a number column: as SQLite prints it (15 digits; the first feed) or
+// exactly (json_real).
+enum class Numbers { rounded, exact };
+
+std::string json_of_row(const Table& table, std::string_view alias, Numbers numbers) {
     std::string out = "json_object(";
     bool first = true;
     for (const auto& column : table.columns) {
         if (!first) out += ", ";
         first = false;
+        const bool exact = numbers == Numbers::exact && column.type == ColumnType::number;
         out += "'";
         out += column.name;
         out += "', ";
+        if (exact) out += "json_real(";
         out += alias;
         out += ".\"";
         out += column.name;
         out += "\"";
+        if (exact) out += ")";
     }
     out += ")";
     return out;
+}
+
+// The triggers that append each row change of a published table to _change_log.
+std::string change_triggers_sql(Numbers numbers) {
+    std::string sql;
+    for (const auto& table : tables()) {
+        if (!table.published) continue;
+        const std::string name(table.name);
+        const std::string new_row = json_of_row(table, "NEW", numbers);
+        const std::string old_row = json_of_row(table, "OLD", numbers);
+        sql += "CREATE TRIGGER " + name + "_change_insert AFTER INSERT ON " + name +
+               " BEGIN INSERT INTO _change_log(table_name, type, record) VALUES ('" + name +
+               "', 'INSERT', " + new_row + "); END;\n";
+        sql += "CREATE TRIGGER " + name + "_change_update AFTER UPDATE ON " + name +
+               " BEGIN INSERT INTO _change_log(table_name, type, record, old_record) VALUES ('" +
+               name + "', 'UPDATE', " + new_row + ", " + old_row + "); END;\n";
+        sql += "CREATE TRIGGER " + name + "_change_delete AFTER DELETE ON " + name +
+               " BEGIN INSERT INTO _change_log(table_name, type, old_record) VALUES ('" + name +
+               "', 'DELETE', " + old_row + "); END;\n";
+    }
+    return sql;
 }
 
 // The change feed: triggers on the published tables append each row change to _change_log
@@ -259,22 +287,20 @@ CREATE TABLE _change_log (
   created_at TEXT NOT NULL DEFAULT (now_utc())
 ) STRICT;
 )sql";
+    return sql + change_triggers_sql(Numbers::rounded);
+}
+
+// The same triggers writing money and other number columns exactly.
+std::string exact_change_feed_sql() {
+    std::string sql;
     for (const auto& table : tables()) {
         if (!table.published) continue;
         const std::string name(table.name);
-        const std::string new_row = json_of_row(table, "NEW");
-        const std::string old_row = json_of_row(table, "OLD");
-        sql += "CREATE TRIGGER " + name + "_change_insert AFTER INSERT ON " + name +
-               " BEGIN INSERT INTO _change_log(table_name, type, record) VALUES ('" + name +
-               "', 'INSERT', " + new_row + "); END;\n";
-        sql += "CREATE TRIGGER " + name + "_change_update AFTER UPDATE ON " + name +
-               " BEGIN INSERT INTO _change_log(table_name, type, record, old_record) VALUES ('" +
-               name + "', 'UPDATE', " + new_row + ", " + old_row + "); END;\n";
-        sql += "CREATE TRIGGER " + name + "_change_delete AFTER DELETE ON " + name +
-               " BEGIN INSERT INTO _change_log(table_name, type, old_record) VALUES ('" + name +
-               "', 'DELETE', " + old_row + "); END;\n";
+        for (const char* change : {"insert", "update", "delete"}) {
+            sql += "DROP TRIGGER IF EXISTS " + name + "_change_" + change + ";\n";
+        }
     }
-    return sql;
+    return sql + change_triggers_sql(Numbers::exact);
 }
 
 }  // namespace
@@ -284,6 +310,7 @@ std::vector<Migration> migrations() {
     list.push_back({1, "business tables", std::string(kBusinessTables)});
     list.push_back({2, "sign-in accounts and sessions", std::string(kAuthTables)});
     list.push_back({3, "change feed", change_feed_sql()});
+    list.push_back({4, "exact numbers in the change feed", exact_change_feed_sql()});
     return list;
 }
 

@@ -2,6 +2,8 @@
 
 #include <boost/json.hpp>
 
+#include "store/exact_json.hpp"
+
 namespace lunavera::store {
 
 boost::json::object typed_row(const Table& table, const boost::json::object& raw) {
@@ -16,7 +18,7 @@ boost::json::object typed_row(const Table& table, const boost::json::object& raw
             out[column.name] = value->as_int64() != 0;
         } else if (column.type == ColumnType::json && value->is_string()) {
             boost::system::error_code ec;
-            auto parsed = boost::json::parse(value->as_string(), ec);
+            auto parsed = parse_json_exactly(value->as_string(), ec);
             out[column.name] = ec ? *value : std::move(parsed);
         } else {
             out[column.name] = *value;

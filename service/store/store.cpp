@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "store/catalogue.hpp"
+#include "store/exact_json.hpp"
+#include "store/json_number.hpp"
 #include "store/migrations.hpp"
 #include "store/row_json.hpp"
 #include "store/timestamp.hpp"
@@ -62,12 +64,13 @@ void register_functions(Connection& connection, const std::string* current_user)
                                         nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) throw_sqlite_error(db, rc);
+    register_json_real(db);
 }
 
 boost::json::object parse_object(std::string_view text) {
     if (text.empty()) return {};
     boost::system::error_code ec;
-    auto value = boost::json::parse(text, ec);
+    auto value = parse_json_exactly(text, ec);
     if (ec || !value.is_object()) return {};
     return std::move(value.as_object());
 }
