@@ -234,6 +234,8 @@ int main(int argc, char** argv) {
     std::vector<std::thread> reading;
     for (auto& c : contexts) reading.emplace_back([&c] { c->run(); });
 
+    // How long the committing thread spends handing the change to the sockets.
+    std::vector<double> hand_off;
     for (int k = 0; k < options.changes + kWarmUp; ++k) {
         round.store(k);
         received.store(0);
@@ -243,6 +245,8 @@ int main(int argc, char** argv) {
                 .bind(2, table_id)
                 .run();
         });
+        const auto returned = Clock::now().time_since_epoch().count();
+        if (k >= kWarmUp) hand_off.push_back(micros(Clock::duration(returned - committed.load())));
         std::unique_lock lock(mutex);
         if (!all_received.wait_for(lock, std::chrono::seconds(10),
                                    [&] { return received.load() == options.sockets; })) {
@@ -260,9 +264,20 @@ int main(int argc, char** argv) {
     server.stop();
     serving.join();
 
-    std::vector<double> latencies;
+    std::vector<double> latencies, first, last;
     for (const auto& sub : subscribers)
         latencies.insert(latencies.end(), sub->latencies.begin(), sub->latencies.end());
+    // Every socket gets one frame per change, so index k of each socket is change k.
+    for (std::size_t k = 0; k < static_cast<std::size_t>(options.changes); ++k) {
+        double lo = 1e300, hi = 0;
+        for (const auto& sub : subscribers) {
+            if (k >= sub->latencies.size()) continue;
+            lo = std::min(lo, sub->latencies[k]);
+            hi = std::max(hi, sub->latencies[k]);
+        }
+        first.push_back(lo);
+        last.push_back(hi);
+    }
     const std::size_t frame_size = subscribers.front()->frame_size;
     const auto echo = echo_round_trips(options.echoes, frame_size);
     const double p50 = percentile(latencies, 0.50), p99 = percentile(latencies, 0.99);
@@ -272,6 +287,12 @@ int main(int argc, char** argv) {
         " %d client threads\n",
         options.sockets, options.changes, frame_size, options.client_threads);
     std::printf("  %-34s p50 %9.1f us   p99 %9.1f us\n", "service, every socket", p50, p99);
+    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us\n", "  first socket of each change",
+                percentile(first, 0.50), percentile(first, 0.99));
+    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us\n", "  last socket of each change",
+                percentile(last, 0.50), percentile(last, 0.99));
+    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us\n", "  hand-off on the committing thread",
+                percentile(hand_off, 0.50), percentile(hand_off, 0.99));
     std::printf("  %-34s p50 %9.1f us   p99 %9.1f us   (%d round trips)\n",
                 "floor: bare WebSocket echo RTT", e50, e99, options.echoes);
     std::printf("  %-34s p50 %9.1f us   p99 %9.1f us   (%d round trips)\n", "service heartbeat RTT",

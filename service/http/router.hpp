@@ -43,14 +43,28 @@ struct RouteOptions {
     bool handles_token_errors = false;
 };
 
+// A text frame that many sockets send without copying it.
+using SharedText = std::shared_ptr<const std::string>;
+
 // One upgraded websocket, handed to a websocket route. Safe to call from any thread;
 // messages go out in the order they were sent.
 class WebSocketConnection {
   public:
     virtual ~WebSocketConnection() = default;
     virtual void send_text(std::string text) = 0;
+    virtual void send_text(SharedText text) = 0;
     virtual void close() = 0;
 };
+
+struct Outgoing {
+    std::shared_ptr<WebSocketConnection> socket;
+    SharedText text;
+};
+
+// Hands frames to many sockets at once, from any thread: a few tasks on the server's threads
+// do the writes in parallel instead of one wake-up per socket on the caller's thread. Each
+// socket gets its frames in the order of the calls.
+void send_all(std::vector<Outgoing> frames);
 
 // What a websocket route returns for one connection: it receives the frames. The
 // connection drops its listener after on_close, which breaks any ownership cycle.

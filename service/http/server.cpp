@@ -1,5 +1,6 @@
 #include "http/server.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <boost/asio.hpp>
@@ -21,12 +22,18 @@ using tcp = net::ip::tcp;
 
 namespace {
 
+using Strand = net::strand<net::io_context::executor_type>;
+
 // What every session shares; outlives them all (owned by the server).
 struct Shared {
     const Router& router;
     ServerOptions options;
     Cors cors;
     std::atomic<int> active_requests{0};
+    // send_all's lanes, one per thread; a websocket keeps its lane for life, which keeps its
+    // frames in order.
+    std::vector<Strand> lanes{};
+    std::atomic<std::size_t> next_lane{0};
 };
 
 void fail(beast::error_code ec, const char* what) {
@@ -70,7 +77,9 @@ bhttp::response<bhttp::string_body> to_message(Response&& response, unsigned ver
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
                          public WebSocketConnection {
   public:
-    explicit WebSocketSession(tcp::socket&& socket) : ws_(std::move(socket)) {}
+    WebSocketSession(tcp::socket&& socket, Strand lane) : ws_(std::move(socket)), lane_(lane) {}
+
+    const Strand& lane() const { return lane_; }
 
     void start(bhttp::request<bhttp::string_body> upgrade, Request request,
                const WebSocketHandler& handler) {
@@ -91,12 +100,18 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
     }
 
     void send_text(std::string text) override {
+        send_text(std::make_shared<const std::string>(std::move(text)));
+    }
+
+    void send_text(SharedText text) override {
         net::post(ws_.get_executor(),
-                  [self = shared_from_this(), text = std::move(text)]() mutable {
-                      if (self->closed_) return;
-                      self->queue_.push_back(std::move(text));
-                      self->write_next();
-                  });
+                  [self = shared_from_this(), text = std::move(text)] { self->push(text); });
+    }
+
+    // From the lane: runs at once when the socket's strand is free, else queues behind it.
+    void dispatch_text(SharedText text) {
+        net::dispatch(ws_.get_executor(),
+                      [self = shared_from_this(), text = std::move(text)] { self->push(text); });
     }
 
     void close() override {
@@ -108,6 +123,12 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
     }
 
   private:
+    void push(const SharedText& text) {
+        if (closed_) return;
+        queue_.push_back(text);
+        write_next();
+    }
+
     void refuse(Response response, unsigned version) {
         auto message = std::make_shared<bhttp::response<bhttp::string_body>>(
             to_message(std::move(response), version, false, false));
@@ -171,7 +192,7 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
         }
         writing_ = true;
         ws_.text(true);
-        ws_.async_write(net::buffer(queue_.front()),
+        ws_.async_write(net::buffer(*queue_.front()),
                         beast::bind_front_handler(&WebSocketSession::on_write, shared_from_this()));
     }
 
@@ -202,7 +223,8 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
 
     websocket::stream<beast::tcp_stream> ws_;
     beast::flat_buffer buffer_;
-    std::deque<std::string> queue_;
+    Strand lane_;
+    std::deque<SharedText> queue_;
     std::shared_ptr<WebSocketListener> listener_;
     bool accepted_ = false;
     bool writing_ = false;
@@ -301,7 +323,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             return send(to_message(std::move(response), message.version(), false, false));
         }
         stream_.expires_never();
-        std::make_shared<WebSocketSession>(stream_.release_socket())
+        const auto lane = shared_.next_lane++ % shared_.lanes.size();
+        std::make_shared<WebSocketSession>(stream_.release_socket(), shared_.lanes[lane])
             ->start(std::move(message), std::move(request), *handler);
     }
 
@@ -332,12 +355,39 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
 }  // namespace
 
+void send_all(std::vector<Outgoing> frames) {
+    using Batch = std::vector<std::pair<std::shared_ptr<WebSocketSession>, SharedText>>;
+    std::vector<std::pair<Strand, Batch>> lanes;
+    for (auto& [socket, text] : frames) {
+        auto session = std::dynamic_pointer_cast<WebSocketSession>(socket);
+        if (!session) {
+            socket->send_text(std::move(text));
+            continue;
+        }
+        auto lane = std::find_if(lanes.begin(), lanes.end(),
+                                 [&](const auto& l) { return l.first == session->lane(); });
+        if (lane == lanes.end()) lane = lanes.insert(lanes.end(), {session->lane(), {}});
+        lane->second.emplace_back(std::move(session), std::move(text));
+    }
+    for (auto& [lane, batch] : lanes) {
+        net::post(lane, [batch = std::move(batch)] {
+            for (const auto& [session, text] : batch) session->dispatch_text(text);
+        });
+    }
+}
+
 struct Server::Impl {
     Impl(const Router& router, ServerOptions options)
         : shared{router, options, Cors(options.allowed_origins)},
           ioc(std::max(1, options.threads)),
           acceptor(net::make_strand(ioc)),
-          signals(ioc, SIGINT, SIGTERM) {}
+          signals(ioc, SIGINT, SIGTERM) {
+        for (int i = 0; i < std::max(1, options.threads); ++i) {
+            shared.lanes.push_back(net::make_strand(ioc));
+        }
+    }
+    // The lanes belong to the io_context's services: let go of them while it still lives.
+    ~Impl() { shared.lanes.clear(); }
 
     void accept() {
         acceptor.async_accept(

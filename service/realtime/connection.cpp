@@ -89,7 +89,11 @@ std::string Connection::join(const Frame& frame) {
     }
 
     std::lock_guard lock(mutex_);
-    Channel channel{frame.join_ref, {}, std::move(*reader)};
+    Channel channel{frame.join_ref, {}, std::move(*reader), "["};
+    channel.head += frame.join_ref ? json::serialize(json::string(*frame.join_ref)) : "null";
+    channel.head += ",null,";
+    channel.head += json::serialize(json::string(frame.topic));
+    channel.head += R"(,"postgres_changes",{"ids":[)";
     json::array answered;
     if (requested) {
         for (const auto& entry : *requested) {
@@ -129,30 +133,38 @@ std::string Connection::join(const Frame& frame) {
     return reply(frame, "ok", std::move(response));
 }
 
-std::vector<std::string> Connection::on_change(const Change& change) const {
-    std::vector<std::string> out;
+SharedFrame ChangeFrames::frame(const std::string& head) {
+    auto& shared = frames_[head];
+    if (!shared) {
+        std::string frame;
+        frame.reserve(head.size() + change_.data.size() + 12);
+        frame += head;
+        frame += R"(],"data":)";
+        frame += change_.data;
+        frame += "}]";
+        shared = std::make_shared<const std::string>(std::move(frame));
+    }
+    return shared;
+}
+
+std::vector<SharedFrame> Connection::on_change(ChangeFrames& frames) const {
+    std::vector<SharedFrame> out;
+    const Change& change = frames.change();
     const json::object& row = change.type == "DELETE" ? change.old_record : change.record;
     std::lock_guard lock(mutex_);
+    std::string head;
     for (const auto& [topic, channel] : channels_) {
-        std::string ids;
+        head = channel.head;
+        const auto bare = head.size();
         for (const auto& b : channel.bindings) {
             if (b.table != change.table) continue;
             if (b.event != "*" && b.event != change.type) continue;
             if (b.filter && !b.filter->matches(row)) continue;
-            if (!ids.empty()) ids += ',';
-            ids += std::to_string(b.id);
+            if (head.size() > bare) head += ',';
+            head += std::to_string(b.id);
         }
-        if (ids.empty() || !channel.reader || !channel.reader(change.table)) continue;
-        std::string frame = "[";
-        frame += channel.join_ref ? json::serialize(json::string(*channel.join_ref)) : "null";
-        frame += ",null,";
-        frame += json::serialize(json::string(topic));
-        frame += R"(,"postgres_changes",{"ids":[)";
-        frame += ids;
-        frame += R"(],"data":)";
-        frame += change.data;
-        frame += "}]";
-        out.push_back(std::move(frame));
+        if (head.size() == bare || !channel.reader || !channel.reader(change.table)) continue;
+        out.push_back(frames.frame(head));
     }
     return out;
 }

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "realtime/change.hpp"
@@ -22,6 +24,23 @@ namespace lunavera::realtime {
 using Reader = std::function<bool(std::string_view table)>;
 using Authorize = std::function<std::optional<Reader>(std::string_view token)>;
 
+using SharedFrame = std::shared_ptr<const std::string>;
+
+// The frames of one change, each built once and shared by every socket that receives the
+// same one (same join_ref, topic and subscription ids). Used by one thread.
+class ChangeFrames {
+  public:
+    explicit ChangeFrames(const Change& change) : change_(change) {}
+    explicit ChangeFrames(Change&&) = delete;  // holds the change by reference
+    const Change& change() const { return change_; }
+    // `head` is the frame up to its data: [join_ref,null,topic,"postgres_changes",{"ids":[..],
+    SharedFrame frame(const std::string& head);
+
+  private:
+    const Change& change_;
+    std::unordered_map<std::string, SharedFrame> frames_;
+};
+
 class Connection {
   public:
     // `url_token` is the apikey of the socket's address, used by joins that carry no
@@ -33,7 +52,7 @@ class Connection {
 
     // The frames this socket receives for a change: one per joined channel with a matching
     // subscription whose token may read the table.
-    std::vector<std::string> on_change(const Change& change) const;
+    std::vector<SharedFrame> on_change(ChangeFrames& frames) const;
 
     std::size_t channel_count() const;
 
@@ -48,6 +67,7 @@ class Connection {
         std::optional<std::string> join_ref;
         std::vector<Binding> bindings;
         Reader reader;
+        std::string head;  // [join_ref,null,topic,"postgres_changes",{"ids":[
     };
 
     std::string join(const Frame& frame);

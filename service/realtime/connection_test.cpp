@@ -29,6 +29,13 @@ json::value one(const std::vector<std::string>& frames) {
     return frames.empty() ? json::value() : json::parse(frames.front());
 }
 
+std::vector<std::string> changed(const Connection& c, const Change& change) {
+    ChangeFrames frames(change);
+    std::vector<std::string> out;
+    for (const auto& frame : c.on_change(frames)) out.push_back(*frame);
+    return out;
+}
+
 constexpr const char* kJoin = R"(["1","1","realtime:dashboard-realtime","phx_join",{"config":{
   "broadcast":{"ack":false,"self":false},"presence":{"key":"","enabled":false},"private":false,
   "postgres_changes":[{"event":"*","schema":"public","table":"orders"},
@@ -62,7 +69,7 @@ TEST(RealtimeConnection, DeliversMatchingChangesToReadableTablesOnly) {
         {change("tables", "INSERT", R"({"id":"t1"})"), nullptr},    // not subscribed
     };
     for (const auto& k : cases) {
-        auto frames = c.on_change(k.change);
+        auto frames = changed(c, k.change);
         if (!k.ids) {
             EXPECT_TRUE(frames.empty()) << k.change.data;
             continue;
@@ -90,23 +97,23 @@ TEST(RealtimeConnection, HeartbeatLeaveRejoinAndTokens) {
 
     // A token update with a stale join_ref is ignored; a bad token reads nothing.
     c.on_text(R"(["0","6","realtime:dashboard-realtime","access_token",{"access_token":"bad"}])");
-    EXPECT_EQ(c.on_change(insert).size(), 1u);
+    EXPECT_EQ(changed(c, insert).size(), 1u);
     c.on_text(R"(["1","6","realtime:dashboard-realtime","access_token",{"access_token":"bad"}])");
-    EXPECT_TRUE(c.on_change(insert).empty());
+    EXPECT_TRUE(changed(c, insert).empty());
     c.on_text(
         R"(["1","7","realtime:dashboard-realtime","access_token",{"access_token":"waiter"}])");
-    EXPECT_EQ(c.on_change(insert).size(), 1u);
+    EXPECT_EQ(changed(c, insert).size(), 1u);
 
     // A rejoin replaces the channel: frames carry the new join_ref.
     std::string rejoin = kJoin;
     rejoin.replace(0, 9, R"(["8","8",)");
     c.on_text(rejoin);
-    EXPECT_EQ(one(c.on_change(insert)).as_array()[0], "8");
+    EXPECT_EQ(one(changed(c, insert)).as_array()[0], "8");
 
     EXPECT_EQ(one(c.on_text(R"(["8","9","realtime:dashboard-realtime","phx_leave",{}])")),
               json::parse(R"(["8","9","realtime:dashboard-realtime","phx_reply",)"
                           R"({"status":"ok","response":{}}])"));
-    EXPECT_TRUE(c.on_change(insert).empty());
+    EXPECT_TRUE(changed(c, insert).empty());
     EXPECT_EQ(c.channel_count(), 0u);
 }
 
@@ -140,7 +147,25 @@ TEST(RealtimeConnection, AJoinWithoutTokenIsTheAddressKey) {
     auto r = one(c.on_text(R"(["1","1","realtime:public:tables:pos","phx_join",{"config":{
         "postgres_changes":[{"event":"*","schema":"public","table":"tables"}]}}])"));
     EXPECT_EQ(r.as_array()[4].at("status"), "ok");
-    EXPECT_TRUE(c.on_change(change("tables", "UPDATE", R"({"id":"t1"})")).empty());
+    EXPECT_TRUE(changed(c, change("tables", "UPDATE", R"({"id":"t1"})")).empty());
+}
+
+TEST(RealtimeConnection, SocketsWithTheSameFrameShareOneCopy) {
+    Connection a(authorize, "anon"), b(authorize, "anon"), other(authorize, "anon");
+    a.on_text(kJoin);
+    b.on_text(kJoin);
+    std::string rejoin = kJoin;
+    rejoin.replace(0, 9, R"(["2","2",)");
+    other.on_text(rejoin);
+    const auto insert = change("orders", "INSERT", R"({"id":"o3"})");
+    ChangeFrames frames(insert);
+    auto fa = a.on_change(frames), fb = b.on_change(frames), fo = other.on_change(frames);
+    ASSERT_EQ(fa.size(), 1u);
+    ASSERT_EQ(fb.size(), 1u);
+    ASSERT_EQ(fo.size(), 1u);
+    EXPECT_EQ(fa.front(), fb.front());
+    EXPECT_NE(fa.front(), fo.front());  // another join_ref is another frame
+    EXPECT_EQ(json::parse(*fo.front()).as_array()[0], "2");
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 namespace lunavera::realtime {
 
-void Hub::add(const std::shared_ptr<Connection>& connection, Send send) {
+Hub::Hub(Deliver deliver) : deliver_(std::move(deliver)) {}
+
+void Hub::add(const std::shared_ptr<Connection>& connection,
+              std::weak_ptr<http::WebSocketConnection> socket) {
     std::lock_guard lock(mutex_);
-    entries_.push_back({connection, connection.get(), std::move(send)});
+    entries_.push_back({connection, connection.get(), std::move(socket)});
 }
 
 void Hub::remove(const Connection* connection) {
@@ -16,19 +19,28 @@ void Hub::remove(const Connection* connection) {
 }
 
 void Hub::publish(const Change& change) {
-    std::vector<std::pair<std::shared_ptr<Connection>, Send>> live;
+    using Live = std::pair<std::shared_ptr<Connection>, std::shared_ptr<http::WebSocketConnection>>;
+    std::vector<Live> live;
     {
         std::lock_guard lock(mutex_);
         std::erase_if(entries_, [](const Entry& e) { return e.connection.expired(); });
         live.reserve(entries_.size());
         for (const auto& e : entries_) {
-            if (auto c = e.connection.lock()) live.emplace_back(std::move(c), e.send);
+            auto connection = e.connection.lock();
+            auto socket = e.socket.lock();
+            if (connection && socket) live.emplace_back(std::move(connection), std::move(socket));
         }
     }
-    // Sending happens outside the lock: a socket's send only queues the frame.
-    for (const auto& [connection, send] : live) {
-        for (auto& frame : connection->on_change(change)) send(std::move(frame));
+    // Outside the lock; sockets that receive the same frame share one copy of it. Handed
+    // over in slices, so that the first sockets are written while the rest are matched.
+    constexpr std::size_t kSlice = 32;
+    ChangeFrames frames(change);
+    std::vector<http::Outgoing> out;
+    for (const auto& [connection, socket] : live) {
+        for (auto& frame : connection->on_change(frames)) out.push_back({socket, std::move(frame)});
+        if (out.size() >= kSlice) deliver_(std::exchange(out, {}));
     }
+    if (!out.empty()) deliver_(std::move(out));
 }
 
 std::size_t Hub::size() const {

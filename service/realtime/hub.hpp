@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
+#include "http/router.hpp"
 #include "realtime/change.hpp"
 #include "realtime/connection.hpp"
 
@@ -14,10 +14,14 @@ namespace lunavera::realtime {
 
 class Hub {
   public:
-    using Send = std::function<void(std::string)>;
+    // Hands one change's frames to their sockets; must keep each socket's frames in order.
+    using Deliver = std::function<void(std::vector<http::Outgoing>)>;
 
-    // Registers a socket; it receives its change frames through `send` until removed.
-    void add(const std::shared_ptr<Connection>& connection, Send send);
+    explicit Hub(Deliver deliver = http::send_all);
+
+    // Registers a socket; it receives its change frames until removed.
+    void add(const std::shared_ptr<Connection>& connection,
+             std::weak_ptr<http::WebSocketConnection> socket);
     void remove(const Connection* connection);
 
     // Called by the change feed, one change at a time, in commit order.
@@ -29,8 +33,9 @@ class Hub {
     struct Entry {
         std::weak_ptr<Connection> connection;
         const Connection* key;
-        Send send;
+        std::weak_ptr<http::WebSocketConnection> socket;
     };
+    Deliver deliver_;
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
 };

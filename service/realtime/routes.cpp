@@ -119,9 +119,7 @@ void bind_realtime_routes(http::Router& router, App& app) {
             app.auth.authenticate_token(apikey);
             auto connection = std::make_shared<Connection>(authorizer(app), apikey);
             std::weak_ptr<http::WebSocketConnection> weak = socket;
-            hub->add(connection, [weak](std::string frame) {
-                if (auto s = weak.lock()) s->send_text(std::move(frame));
-            });
+            hub->add(connection, weak);
             return std::make_shared<Listener>(connection, weak, hub);
         });
 }
