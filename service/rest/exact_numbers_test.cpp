@@ -22,8 +22,8 @@ namespace json = boost::json;
 
 // 0.30000000000000004 and 4.999499999999999 lose digits in a 15-digit print; the rest are
 // small, whole, negative or beyond 2^53 and int64.
-const double kAmounts[] = {0.1 + 0.2, 4.999499999999999,  1e-7, 123456789.123, 10.0, 0.0,
-                           -0.5,      9007199254740992.0, 1e21};
+const double kAmounts[] = {0.1 + 0.2, 4.999499999999999,  1e-7, 123456789.123,     10.0, 0.0,
+                           -0.5,      9007199254740992.0, 1e21, 1.3200000000000003};
 
 json::value parse(const std::string& text) {
     boost::system::error_code ec;

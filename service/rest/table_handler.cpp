@@ -1,7 +1,6 @@
 #include "rest/table_handler.hpp"
 
 #include <algorithm>
-#include <boost/json/parse.hpp>
 #include <unordered_map>
 
 #include "rest/query_parser.hpp"
@@ -9,6 +8,7 @@
 #include "rest/sql_builder.hpp"
 #include "rest/values.hpp"
 #include "rest/write_errors.hpp"
+#include "store/exact_json.hpp"
 
 namespace lunavera::rest {
 
@@ -152,7 +152,7 @@ Response read(store::Store& store, Request& request, const store::Table& table) 
 
 boost::json::value parse_body(const Request& request) {
     boost::system::error_code ec;
-    boost::json::value body = boost::json::parse(request.body, ec);
+    boost::json::value body = store::parse_json_exactly(request.body, ec);
     if (ec) {
         throw ApiError::bad_request("PGRST102", "Empty or invalid json",
                                     "The request body is not valid JSON");

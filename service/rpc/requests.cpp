@@ -1,13 +1,13 @@
 #include "rpc/requests.hpp"
 
 #include <algorithm>
-#include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 #include <cmath>
 #include <initializer_list>
 
 #include "http/api_error.hpp"
 #include "rpc/refusals.hpp"
+#include "store/exact_json.hpp"
 
 namespace lunavera::rpc {
 
@@ -22,7 +22,7 @@ constexpr double kMaxQuantity = 1'000'000;
 json::object read_params(std::string_view body, std::string_view name,
                          std::initializer_list<std::string_view> params) {
     json::error_code ec;
-    json::value v = json::parse(body.empty() ? std::string_view("{}") : body, ec);
+    json::value v = store::parse_json_exactly(body.empty() ? std::string_view("{}") : body, ec);
     if (ec || !v.is_object()) {
         throw http::ApiError::bad_request("PGRST102", "Invalid JSON body");
     }
