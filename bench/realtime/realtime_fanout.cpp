@@ -1,7 +1,8 @@
 // Fan-out latency of the realtime service: a change committed through the store reaches N
 // sockets subscribed as the screens subscribe. The floor is a bare WebSocket echo round trip
 // over the same loopback, measured in the same run; the service's own heartbeat round trip is
-// shown beside it.
+// shown beside it. The first and last receipt of each change and the time the committing
+// thread spends on the hand-off show where the fan-out's time goes.
 //   lunavera_bench_realtime [--sockets N] [--changes N] [--echoes N] [--client-threads N]
 
 #include <algorithm>

@@ -30,8 +30,8 @@ struct Shared {
     ServerOptions options;
     Cors cors;
     std::atomic<int> active_requests{0};
-    // send_all's lanes, one per thread; a websocket keeps its lane for life, which keeps its
-    // frames in order.
+    // send_all's lanes; a websocket keeps its lane for life, which keeps its frames in order.
+    // Several per thread, so that a lane whose thread is held up does not hold many sockets.
     std::vector<Strand> lanes{};
     std::atomic<std::size_t> next_lane{0};
 };
@@ -382,7 +382,7 @@ struct Server::Impl {
           ioc(std::max(1, options.threads)),
           acceptor(net::make_strand(ioc)),
           signals(ioc, SIGINT, SIGTERM) {
-        for (int i = 0; i < std::max(1, options.threads); ++i) {
+        for (int i = 0; i < 4 * std::max(1, options.threads); ++i) {
             shared.lanes.push_back(net::make_strand(ioc));
         }
     }

@@ -33,7 +33,7 @@ void Hub::publish(const Change& change) {
     }
     // Outside the lock; sockets that receive the same frame share one copy of it. Handed
     // over in slices, so that the first sockets are written while the rest are matched.
-    constexpr std::size_t kSlice = 32;
+    constexpr std::size_t kSlice = 64;
     ChangeFrames frames(change);
     std::vector<http::Outgoing> out;
     for (const auto& [connection, socket] : live) {
