@@ -191,33 +191,13 @@ struct CaseRun {
         return router.dispatch(request);
     }
 
-    // The stored values themselves: SQLite's json_object() prints reals with 15 digits, which
-    // would hide whether a stored amount is the exact unrounded double.
+    // The stored values themselves, so that an amount off in its last digit shows.
     std::vector<json::object> rows(const std::string& table_name) {
         const auto* table = store::find_table(table_name);
         return app->store.read([&](store::Connection& c) {
             std::vector<json::object> out;
             auto s = c.prepare("SELECT * FROM " + table_name);
-            while (s.step()) {
-                json::object raw;
-                for (int i = 0; i < s.column_count(); ++i) {
-                    const std::string name(s.column_name(i));
-                    switch (s.column_type(i)) {
-                        case SQLITE_NULL:
-                            raw[name] = nullptr;
-                            break;
-                        case SQLITE_INTEGER:
-                            raw[name] = s.column_int(i);
-                            break;
-                        case SQLITE_FLOAT:
-                            raw[name] = s.column_double(i);
-                            break;
-                        default:
-                            raw[name] = s.column_text(i);
-                    }
-                }
-                out.push_back(store::typed_row(*table, raw));
-            }
+            while (s.step()) out.push_back(store::stored_row(*table, s));
             return out;
         });
     }

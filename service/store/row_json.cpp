@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "store/exact_json.hpp"
+#include "store/sqlite.hpp"
 
 namespace lunavera::store {
 
@@ -25,6 +26,27 @@ boost::json::object typed_row(const Table& table, const boost::json::object& raw
         }
     }
     return out;
+}
+
+boost::json::object stored_row(const Table& table, const Statement& row) {
+    boost::json::object raw;
+    for (int i = 0; i < row.column_count(); ++i) {
+        const std::string name(row.column_name(i));
+        switch (row.column_type(i)) {
+            case SQLITE_NULL:
+                raw[name] = nullptr;
+                break;
+            case SQLITE_INTEGER:
+                raw[name] = row.column_int(i);
+                break;
+            case SQLITE_FLOAT:
+                raw[name] = row.column_double(i);
+                break;
+            default:
+                raw[name] = row.column_text(i);
+        }
+    }
+    return typed_row(table, raw);
 }
 
 }  // namespace lunavera::store

@@ -10,4 +10,10 @@ namespace lunavera::store {
 // booleans true/false, JSON columns as JSON values, unknown keys dropped.
 boost::json::object typed_row(const Table& table, const boost::json::object& raw);
 
+class Statement;
+
+// The current row of a `SELECT *` on the table in the same form, with the stored doubles
+// themselves rather than json_object()'s 15-digit rendering of them.
+boost::json::object stored_row(const Table& table, const Statement& row);
+
 }  // namespace lunavera::store
