@@ -25,8 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "app.hpp"
-#include "auth/accounts.hpp"
+#include "../common/bench_service.hpp"
 #include "http/server.hpp"
 #include "rpc/operations.hpp"
 
@@ -90,21 +89,6 @@ Figures measure(int clients, int calls, const std::function<void(int, int)>& cal
     return {at(0.50), at(0.99), static_cast<double>(all.size()) / seconds};
 }
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "bench-ops-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 std::string items_json(const std::string& tracked, const std::string& untracked) {
     return R"([{"product_id":")" + tracked + R"(","quantity":2,"unit_price":80,"notes":""},)" +
            R"({"product_id":")" + untracked + R"(","quantity":1,"unit_price":50,"notes":""}])";
@@ -166,20 +150,10 @@ struct LocalResult {
 };
 
 LocalResult bench_local(const Options& o) {
-    TempDir dir;
-    lunavera::Settings settings;
-    settings.data_dir = dir.path() / "data";
-    settings.store_options.consume_changes = true;
-    lunavera::App app(std::move(settings));
-    const std::string password = "bench-password-1";
-    lunavera::auth::create_account(app.store,
-                                   {"bench@example.invalid", password, "admin", "Bench"});
-    const auto grant = app.auth.password_grant("bench@example.invalid", password);
-    const std::string token(grant.at("access_token").as_string());
-    lunavera::auth::AuthContext who;
-    who.kind = lunavera::auth::Principal::user;
-    who.role = lunavera::auth::StaffRole::admin;
-    who.user_id = std::string(grant.at("user").at("id").as_string());
+    lunavera::bench::BenchService service;
+    lunavera::App& app = service.app;
+    const std::string& token = service.token;
+    const lunavera::auth::AuthContext& who = service.admin;
 
     // Two venues: one for the HTTP round, one for the in-process round.
     auto make_venue = [&](const std::string& tag) {

@@ -23,8 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "app.hpp"
-#include "auth/accounts.hpp"
+#include "../common/bench_service.hpp"
 #include "http/server.hpp"
 
 namespace net = boost::asio;
@@ -63,20 +62,6 @@ double percentile(std::vector<double> v, double p) {
 }
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-rt-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // One subscribed socket; every frame after the join reply is a change.
 struct Subscriber {
@@ -131,21 +116,10 @@ std::vector<double> echo_round_trips(int count, std::size_t frame_size) {
 
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
-    TempDir dir;
-    lunavera::Settings settings;
-    settings.data_dir = dir.path() / "data";
-    settings.store_options.consume_changes = true;
-    lunavera::App app(std::move(settings));
-
-    const std::string password = "bench-password-1";
-    lunavera::auth::create_account(app.store,
-                                   {"bench@example.invalid", password, "admin", "Bench"});
-    const auto grant = app.auth.password_grant("bench@example.invalid", password);
-    const std::string token(grant.at("access_token").as_string());
-    lunavera::auth::AuthContext admin;
-    admin.kind = lunavera::auth::Principal::user;
-    admin.role = lunavera::auth::StaffRole::admin;
-    admin.user_id = std::string(grant.at("user").at("id").as_string());
+    lunavera::bench::BenchService service;
+    lunavera::App& app = service.app;
+    const std::string& token = service.token;
+    const lunavera::auth::AuthContext& admin = service.admin;
     const std::string table_id = app.store.write(admin, [](lunavera::store::Connection& c) {
         c.exec("INSERT INTO areas (name, type, sort_order) VALUES ('A', 'Restaurant', 1)");
         auto& s = c.cached(
