@@ -137,16 +137,6 @@ struct CaseRun {
         });
     }
 
-    static store::Value to_value(const json::value& v) {
-        if (v.is_null()) return nullptr;
-        if (v.is_bool()) return v.as_bool();
-        if (v.is_int64()) return v.as_int64();
-        if (v.is_uint64()) return static_cast<std::int64_t>(v.as_uint64());
-        if (v.is_double()) return v.as_double();
-        if (v.is_string()) return std::string(v.as_string());
-        return json::serialize(v);
-    }
-
     void insert(const json::object& fixture) {
         for (const auto& [table_name, rows] : fixture) {
             const auto* table = store::find_table(table_name);
@@ -161,7 +151,7 @@ struct CaseRun {
                     if (!columns.empty()) columns += ", ", marks += ", ";
                     columns += column;
                     marks += "?";
-                    values.push_back(to_value(resolve(value)));
+                    values.push_back(store::bound_value(resolve(value)));
                 }
                 const std::string sql = "INSERT INTO " + std::string(table_name) + " (" + columns +
                                         ") VALUES (" + marks + ") RETURNING id";

@@ -3,7 +3,6 @@
 #include <boost/json.hpp>
 
 #include "store/exact_json.hpp"
-#include "store/sqlite.hpp"
 
 namespace lunavera::store {
 
@@ -26,6 +25,16 @@ boost::json::object typed_row(const Table& table, const boost::json::object& raw
         }
     }
     return out;
+}
+
+Value bound_value(const boost::json::value& v) {
+    if (v.is_null()) return nullptr;
+    if (v.is_bool()) return v.as_bool();
+    if (v.is_int64()) return v.as_int64();
+    if (v.is_uint64()) return static_cast<std::int64_t>(v.as_uint64());
+    if (v.is_double()) return v.as_double();
+    if (v.is_string()) return std::string(v.as_string());
+    return boost::json::serialize(v);
 }
 
 boost::json::object stored_row(const Table& table, const Statement& row) {
