@@ -1,4 +1,4 @@
-import { createClient } from '@supabase/supabase-js';
+import { createClient, type SupabaseClientOptions } from '@supabase/supabase-js';
 
 /** Base address of the service; fixed when the interface is built. */
 export const BackendUrl: string = __BACKEND_URL__;
@@ -6,9 +6,18 @@ export const BackendUrl: string = __BACKEND_URL__;
 export const BackendAnonKey: string = __BACKEND_ANON_KEY__;
 
 /**
- * The one client of the service: tables, sign-in, realtime and the file bucket. A build made
- * without a key still starts (the client refuses an empty one); the service then refuses its calls.
+ * A client of the service. A build made without a key still starts (the client refuses an empty
+ * one); the service then refuses its calls.
  */
-export const BackendClient = createClient(BackendUrl, BackendAnonKey || 'none');
+export function createBackendClient(url: string, anonKey: string, options?: SupabaseClientOptions<'public'>) {
+  const client = createClient(url, anonKey || 'none', options);
+  // The query cache retries a failed read once. The REST client would retry it three more times on
+  // its own (at 1, 3 and 7 s), so a failed read reaches its screen only after some 15 s.
+  (client as unknown as { rest: { retry: boolean } }).rest.retry = false;
+  return client;
+}
+
+/** The one client of the service: tables, sign-in, realtime and the file bucket. */
+export const BackendClient = createBackendClient(BackendUrl, BackendAnonKey);
 
 export type BackendClientType = typeof BackendClient;

@@ -10,6 +10,12 @@ interface State {
   failed: boolean;
 }
 
+/** The thrown value's `message`: errors and plain objects such as the client's error value. */
+function messageOf(error: unknown): string {
+  const message = (error as { message?: unknown } | null)?.message;
+  return typeof message === 'string' ? message : '';
+}
+
 /** Replaces the whole interface when drawing anything below it throws, until the page reloads. */
 export class AppErrorBoundary extends Component<Props, State> {
   override state: State = { error: null, failed: false };
@@ -20,7 +26,7 @@ export class AppErrorBoundary extends Component<Props, State> {
 
   override render() {
     if (!this.state.failed) return this.props.children;
-    const message = this.state.error instanceof Error ? this.state.error.message : '';
+    const message = messageOf(this.state.error);
     return (
       <div className="flex min-h-screen items-center justify-center bg-background p-6">
         <div className="glass w-full max-w-lg rounded-xl p-8 text-center">
