@@ -1,6 +1,13 @@
 // Calls of the service's server-side operations: each runs as one transaction on the service.
 import type { BackendClientType } from './backend-client';
-import type { Id, PaymentMethod, StockMovementType } from './records';
+import type {
+  Id,
+  PaymentBreakdown,
+  PaymentMethod,
+  StaffPerformanceEntry,
+  StockMovementType,
+  TopProductEntry,
+} from './records';
 
 export type SendSource = 'desktop' | 'mobile';
 
@@ -74,6 +81,38 @@ export function callRecordStockMovement(client: BackendClientType, input: StockM
     p_type: input.type,
     p_quantity: input.quantity,
     p_notes: input.notes,
+  });
+}
+
+export interface DayEndReportRow {
+  business_day_start: string;
+  business_day_end: string;
+  total_revenue: number;
+  cash_total: number;
+  card_total: number;
+  transfer_total: number;
+  order_count: number;
+  closed_order_count: number;
+  open_order_count: number;
+  top_products: TopProductEntry[];
+  staff_performance: StaffPerformanceEntry[];
+  payment_breakdown: PaymentBreakdown;
+}
+
+export interface CloseBusinessDayInput {
+  /** The report row built from the page's snapshot. */
+  report: DayEndReportRow;
+  /** The snapshot's counts: the bulk updates run only when they are above 0. */
+  openOrderCount: number;
+  pendingItemCount: number;
+}
+
+/** Closes open orders and waiting items, then stores the day-end report; answers its id. */
+export function callCloseBusinessDay(client: BackendClientType, input: CloseBusinessDayInput) {
+  return callOperation<Id>(client, 'close_business_day', {
+    p_report: input.report,
+    p_open_order_count: input.openOrderCount,
+    p_pending_item_count: input.pendingItemCount,
   });
 }
 

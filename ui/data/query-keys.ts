@@ -37,10 +37,11 @@ export const checkoutKeys = {
 
 export const dashboardKeys = { metrics: ['dashboard_metrics'] } as const;
 
+/** A report is kept to the user whose read produced it: the user's id closes the key. */
 export const reportKeys = {
   all: ['reports'] as const,
-  of: (period: string, customStart: string, customEnd: string) =>
-    ['reports', period, customStart, customEnd] as const,
+  of: (period: string, customStart: string, customEnd: string, userId: Id | null) =>
+    ['reports', period, customStart, customEnd, userId] as const,
 };
 
 export const endOfDayReportKeys = { all: ['end_of_day_reports'] } as const;
