@@ -1,0 +1,77 @@
+// The reads of the cashier screens, each under its key of the shared cache.
+import { queryOptions } from '@tanstack/react-query';
+import type { BackendClientType } from '../data/backend-client';
+import { checkoutKeys, orderKeys } from '../data/query-keys';
+import { readKey } from '../data/read-key';
+import type { Id, OrderItemRecord, OrderRecord, SettingsRecord, TableStatus } from '../data/records';
+
+export interface OrderEmbeds {
+  tables: { name: string; areas: { name: string } | null } | null;
+  waiter: { full_name: string | null } | null;
+}
+
+/** An order with its table, the table's area and the waiter, as the checkout and receipts show it. */
+export type CheckoutOrder = OrderRecord & OrderEmbeds;
+
+export type CheckoutItem = OrderItemRecord & { products: { name: string; track_stock: boolean } | null };
+
+export type BoardOrder = OrderRecord & {
+  tables: { name: string; status: TableStatus | null; areas: { name: string } | null } | null;
+  waiter: { full_name: string | null } | null;
+};
+
+const boardSelect = '*, tables(name, status, areas(name)), waiter:profiles(full_name)';
+
+export function openOrdersQuery(client: BackendClientType) {
+  return queryOptions({
+    queryKey: orderKeys.open,
+    queryFn: async () => {
+      const { data, error } = await client
+        .from('orders')
+        .select(boardSelect)
+        .eq('status', 'Open')
+        .order('created_at', { ascending: false });
+      if (error) throw error;
+      return data as BoardOrder[];
+    },
+  });
+}
+
+const orderSelect = '*, tables(name, areas(name)), waiter:profiles(full_name)';
+
+export function checkoutOrderQuery(client: BackendClientType, orderId: Id) {
+  return queryOptions({
+    // The order screen reads a table's open order under the same key with another shape.
+    queryKey: readKey(orderKeys.one(orderId), { select: orderSelect, filter: 'id' }),
+    queryFn: async () => {
+      const { data, error } = await client.from('orders').select(orderSelect).eq('id', orderId).single();
+      if (error) throw error;
+      return data as CheckoutOrder;
+    },
+  });
+}
+
+export function checkoutItemsQuery(client: BackendClientType, orderId: Id) {
+  return queryOptions({
+    queryKey: checkoutKeys.items(orderId),
+    queryFn: async () => {
+      const { data, error } = await client
+        .from('order_items')
+        .select('*, products(name, track_stock)')
+        .eq('order_id', orderId);
+      if (error) throw error;
+      return data as CheckoutItem[];
+    },
+  });
+}
+
+/** The settings row for the heading and the receipts; none when it cannot be read. */
+export function printSettingsQuery(client: BackendClientType) {
+  return queryOptions({
+    queryKey: checkoutKeys.settings,
+    queryFn: async () => {
+      const { data } = await client.from('settings').select('*').limit(1).maybeSingle();
+      return (data as SettingsRecord | null) ?? null;
+    },
+  });
+}

@@ -1,0 +1,53 @@
+import { formatAmount, toHundredths } from '../frame/money';
+import type { PaymentEntry, PaymentMethod } from '../data/records';
+
+export interface CheckoutTotals {
+  subtotal: number;
+  discount: number;
+  serviceCharge: number;
+  total: number;
+  paid: number;
+  remaining: number;
+}
+
+/**
+ * The bill's amounts, unrounded: the service charge is taken on the amount after the discount.
+ * The service computes the same figures in the same order when it closes the bill.
+ */
+export function computeCheckoutTotals(
+  items: readonly { total_price: number }[],
+  discountPercent: number,
+  serviceChargePercent: number,
+  payments: readonly PaymentEntry[],
+): CheckoutTotals {
+  const subtotal = items.reduce((sum, item) => sum + item.total_price, 0);
+  const discount = subtotal * (discountPercent / 100);
+  const base = subtotal - discount;
+  const serviceCharge = base * (serviceChargePercent / 100);
+  const total = base + serviceCharge;
+  const paid = payments.reduce((sum, payment) => sum + payment.amount, 0);
+  return { subtotal, discount, serviceCharge, total, paid, remaining: total - paid };
+}
+
+/** One hundredth: a bill may close, and a payment may exceed the remaining, by this much. */
+const toleranceHundredths = 1;
+
+/**
+ * Whether the bill may close. Compared in whole hundredths: in binary 1.00 - 0.99 is a hair
+ * above 0.01, which would refuse a bill paid one hundredth short.
+ */
+export function isSettled(remaining: number): boolean {
+  return toHundredths(remaining) <= toleranceHundredths;
+}
+
+export type PaymentDecision = { entry: PaymentEntry } | { refusal: string };
+
+/** Reads the typed amount (its leading number) and accepts it as a payment or says why not. */
+export function decidePayment(amountText: string, method: PaymentMethod, remaining: number): PaymentDecision {
+  const amount = Number.parseFloat(amountText);
+  if (!Number.isFinite(amount) || amount <= 0) return { refusal: 'Geçerli bir tutar girin.' };
+  if (toHundredths(amount) > toHundredths(remaining) + toleranceHundredths) {
+    return { refusal: `Kalan tutardan (${formatAmount(remaining)}) fazla ödeme alamazsınız.` };
+  }
+  return { entry: { method, amount } };
+}
