@@ -1,0 +1,63 @@
+// Writes of the table order screen: the send (one transaction on the service) and the bill request.
+import { useMutation, useQueryClient } from '@tanstack/react-query';
+import toast from 'react-hot-toast';
+import { BackendClient } from '../data/backend-client';
+import { callSendOrder } from '../data/operations';
+import { markStale, writeMarks } from '../data/query-keys';
+import type { Id } from '../data/records';
+import type { CartLine } from './cart';
+import { messageOf } from './read-rows';
+
+export interface SendOrderRequest {
+  cart: CartLine[];
+  /** The customer choice; empty for none, which never clears the order's customer. */
+  customerId: string;
+}
+
+/**
+ * The service adds the lines to the table's open order as it stands at that moment (opening one
+ * when there is none), so a bill closed elsewhere meanwhile is never added to.
+ */
+export function useSendOrder(tableId: Id) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: async ({ cart, customerId }: SendOrderRequest) => {
+      const { error } = await callSendOrder(BackendClient, {
+        tableId,
+        source: 'desktop',
+        customerId: customerId === '' ? null : customerId,
+        items: cart.map((line) => ({
+          product_id: line.product.id,
+          quantity: line.quantity,
+          unit_price: line.product.price,
+          notes: line.notes,
+        })),
+      });
+      if (error) throw error;
+    },
+    onSuccess: () => {
+      toast.success('Siparişler ilgili departmanlara gönderildi!');
+      void markStale(queryClient, writeMarks.sendOrder(tableId));
+    },
+    onError: (error) => {
+      toast.error(`Hata: ${messageOf(error)}`);
+    },
+  });
+}
+
+export function useRequestBill(tableId: Id) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: async () => {
+      const { error } = await BackendClient.from('tables').update({ status: 'WaitingForBill' }).eq('id', tableId);
+      if (error) throw error;
+    },
+    onSuccess: () => {
+      toast.success('Hesap istendi!');
+      void markStale(queryClient, writeMarks.requestBill(tableId));
+    },
+    onError: (error) => {
+      toast.error(`Hata: ${messageOf(error)}`);
+    },
+  });
+}
