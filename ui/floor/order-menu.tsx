@@ -1,34 +1,6 @@
-// The right pane of the table order screen: category chips and the chosen category's products.
-import type { CategoryRecord, Id, ProductRecord } from '../data/records';
+// The right pane's product grid of the table order screen.
+import type { ProductRecord } from '../data/records';
 import { formatLira } from '../frame/money';
-
-export function CategoryChips({
-  categories,
-  chosenId,
-  onChoose,
-}: {
-  categories: CategoryRecord[];
-  chosenId: Id | undefined;
-  onChoose: (id: Id) => void;
-}) {
-  return (
-    <div className="flex gap-2 overflow-x-auto pb-2">
-      {categories.map((c) => (
-        <button
-          key={c.id}
-          type="button"
-          aria-pressed={c.id === chosenId}
-          onClick={() => onChoose(c.id)}
-          className={`shrink-0 rounded-full px-4 py-2 text-sm font-semibold whitespace-nowrap ${
-            c.id === chosenId ? 'bg-primary text-primary-foreground' : 'bg-secondary text-muted-foreground hover:text-foreground'
-          }`}
-        >
-          {c.name}
-        </button>
-      ))}
-    </div>
-  );
-}
 
 function StockLine({ product }: { product: ProductRecord }) {
   if (!product.track_stock) return null;

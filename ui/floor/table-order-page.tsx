@@ -9,7 +9,8 @@ import type { Id, OrderRecord, ProductRecord } from '../data/records';
 import { addToCart, changeCartQuantity, computeTableTotals, type CartLine, type CartResult } from './cart';
 import { LoadingLine } from './floor-panels';
 import { BillHeader, BillLines, BillTotals } from './order-bill';
-import { CategoryChips, ProductGrid } from './order-menu';
+import { CategoryChips } from './category-chips';
+import { ProductGrid } from './order-menu';
 import {
   openOrderQuery,
   orderCategoriesQuery,
@@ -114,7 +115,7 @@ export function TableOrderPage() {
         </div>
       </aside>
       <div className="flex min-w-0 flex-1 flex-col gap-3">
-        <CategoryChips categories={categoryList} chosenId={shownCategoryId} onChoose={setChosenCategoryId} />
+        <CategoryChips chips={categoryList} chosenId={shownCategoryId} onChoose={setChosenCategoryId} />
         <div className="min-h-0 flex-1 overflow-y-auto pr-1">
           <ProductGrid products={menu} onAdd={(p: ProductRecord) => applyCart(addToCart(cart, p))} />
         </div>

@@ -1,0 +1,31 @@
+import type { TableRecord } from '../data/records';
+
+// Light fills with dark text on the phone; any other status keeps the panel's own colours.
+const TileColours: Record<string, string> = {
+  Empty: 'bg-green-500/10 border-green-500/30 text-[#15803d]',
+  Occupied: 'bg-blue-500/10 border-blue-500/30 text-[#1d4ed8]',
+  WaitingForBill: 'bg-purple-500/10 border-purple-500/30 text-[#7e22ce]',
+};
+
+export function MobileTablePicker({ tables, onPick }: { tables: TableRecord[]; onPick: (table: TableRecord) => void }) {
+  return (
+    <div className="min-h-0 flex-1 overflow-y-auto p-4">
+      <h2 className="mb-4 text-xl font-bold">Masa Seçin</h2>
+      <div className="grid grid-cols-3 gap-3">
+        {tables.map((table) => (
+          <button
+            key={table.id}
+            type="button"
+            onClick={() => onPick(table)}
+            data-table={table.name}
+            className={`flex min-h-20 items-center justify-center rounded-xl border p-2 text-center text-base font-bold break-words ${
+              TileColours[table.status ?? ''] ?? 'border-border bg-card text-foreground'
+            }`}
+          >
+            {table.name}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}

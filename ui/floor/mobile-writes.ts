@@ -1,0 +1,51 @@
+// Writes of the mobile waiter screen: the send (one transaction on the service) and the bill request.
+import { useMutation, useQueryClient } from '@tanstack/react-query';
+import toast from 'react-hot-toast';
+import { BackendClient } from '../data/backend-client';
+import { callSendOrder } from '../data/operations';
+import { markStale, writeMarks } from '../data/query-keys';
+import type { TableRecord } from '../data/records';
+import type { MobileCartLine } from './mobile-cart';
+import { messageOf } from './read-rows';
+
+export function useSendMobileOrder() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: async ({ table, cart }: { table: TableRecord | null; cart: MobileCartLine[] }) => {
+      if (!table) throw new Error('Masa seçilmedi');
+      if (cart.length === 0) throw new Error('Sepet boş');
+      const { error } = await callSendOrder(BackendClient, {
+        tableId: table.id,
+        source: 'mobile',
+        customerId: null,
+        items: cart.map((line) => ({
+          product_id: line.product.id,
+          quantity: line.quantity,
+          unit_price: line.product.price,
+          notes: line.notes,
+        })),
+      });
+      if (error) throw error;
+    },
+    onSuccess: () => {
+      toast.success('Sipariş mutfağa/bara iletildi!');
+      void markStale(queryClient, writeMarks.sendMobileOrder());
+    },
+    onError: (error) => {
+      toast.error(`Hata: ${messageOf(error)}`);
+    },
+  });
+}
+
+/** A failed request shows nothing: the waiter stays on the menu and may ask again. */
+export function useRequestMobileBill() {
+  return useMutation({
+    mutationFn: async (table: TableRecord) => {
+      const { error } = await BackendClient.from('tables').update({ status: 'WaitingForBill' }).eq('id', table.id);
+      if (error) throw error;
+    },
+    onSuccess: () => {
+      toast.success('Hesap isteği kasaya iletildi');
+    },
+  });
+}
