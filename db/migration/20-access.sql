@@ -1,5 +1,5 @@
 -- Who may do what: the access matrix as data (the same as the local service's), read by every
--- row-level policy, by the column check of updates, by the three operations and by the bucket.
+-- row-level policy, by the column check of updates, by the operations and by the bucket.
 -- The anonymous key reaches nothing; nobody writes profiles or roles through the API; an account
 -- without a staff role reaches only its own profile and the role names.
 
@@ -40,13 +40,11 @@ union all
 -- the bill request and the reservation confirmation set a table's status
 select r, 'tables', 'update', array['status'] from unnest(array['waiter', 'cashier', 'kitchen', 'bar']) r
 union all
--- the kitchen and bar displays move items on; the day close delivers waiting items
+-- the kitchen and bar displays move items on
 select r, 'order_items', 'update', array['status']
 from unnest(array['admin', 'waiter', 'cashier', 'kitchen', 'bar']) r
 union all
--- the day close: open orders closed, its report written
-select r, 'orders', 'update', array['status'] from unnest(array['admin', 'cashier']) r
-union all
+-- day-end reports; an order's status changes only through the operations
 select r, 'end_of_day_reports', 'insert', null from unnest(array['admin', 'cashier']) r
 union all
 -- the customer register; the spend is raised only by the close
@@ -61,6 +59,8 @@ union all
 select r, 'close_order', 'call', null from unnest(array['admin', 'cashier']) r
 union all
 select 'admin', 'record_stock_movement', 'call', null
+union all
+select r, 'close_business_day', 'call', null from unnest(array['admin', 'cashier']) r
 union all
 select 'admin', 'logos', 'insert', null;
 

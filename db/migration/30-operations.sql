@@ -1,4 +1,4 @@
--- The three writes that span several tables, each one transaction on the service's side: the
+-- The writes that span several tables, each one transaction on the service's side: the
 -- user comes from the session token, the role check is the access matrix's, and rows that
 -- concurrent calls race for are locked first (the table, then products in id order, then the
 -- open order), so that two calls never wait on each other crosswise.
@@ -34,6 +34,29 @@ begin
     return (p_value #>> '{}')::double precision;
 exception
     when numeric_value_out_of_range then
+        return null;
+end
+$$;
+
+-- A JSON whole number from 0 to the integer columns' limit, or null for anything else.
+create function private.json_count(p_value jsonb) returns integer
+language sql immutable as $$
+    select v::integer
+    from (select private.json_number(p_value) as v) n
+    where v >= 0 and v <= 2147483647 and v = trunc(v)
+$$;
+
+-- A JSON text holding an ISO 8601 time (date, optional time and zone), or null otherwise.
+create function private.json_timestamp(p_value jsonb) returns timestamptz
+language plpgsql stable as $$
+begin
+    if jsonb_typeof(p_value) is distinct from 'string' or (p_value #>> '{}') !~
+       '^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}(:?\d{2})?)?)?$' then
+        return null;
+    end if;
+    return (p_value #>> '{}')::timestamptz;
+exception
+    when data_exception then
         return null;
 end
 $$;
@@ -349,12 +372,75 @@ begin
 end
 $$;
 
+-- The day close in one transaction, from the snapshot the page computed its report from.
+create function public.close_business_day(p_report jsonb, p_open_order_count integer,
+                                          p_pending_item_count integer)
+returns text
+language plpgsql security definer set search_path = '' as $$
+declare
+    v_user uuid := private.require_call('close_business_day');
+    v_start timestamptz := private.json_timestamp(p_report -> 'business_day_start');
+    v_end timestamptz := private.json_timestamp(p_report -> 'business_day_end');
+    v_id uuid;
+begin
+    if jsonb_typeof(p_report) is distinct from 'object' or v_start is null or v_end is null
+       or private.json_number(p_report -> 'total_revenue') is null
+       or private.json_number(p_report -> 'cash_total') is null
+       or private.json_number(p_report -> 'card_total') is null
+       or private.json_number(p_report -> 'transfer_total') is null
+       or private.json_count(p_report -> 'order_count') is null
+       or private.json_count(p_report -> 'closed_order_count') is null
+       or private.json_count(p_report -> 'open_order_count') is null
+       or jsonb_typeof(p_report -> 'top_products') is distinct from 'array'
+       or jsonb_typeof(p_report -> 'staff_performance') is distinct from 'array'
+       or jsonb_typeof(p_report -> 'payment_breakdown') is distinct from 'object'
+       or coalesce(p_open_order_count < 0 or p_pending_item_count < 0, true) then
+        perform private.refuse('Geçersiz istek');
+    end if;
+    -- One close at a time: a second one waits here, then finds the day already closed.
+    lock table public.end_of_day_reports in exclusive mode;
+    if exists (select 1 from public.tables t where t.status = 'WaitingForBill') then
+        perform private.refuse('Hesap bekleyen masalar var. Ödemelerini tamamlayıp adisyonlarını kapatın.');
+    end if;
+    if v_start is distinct from coalesce((select max(r.business_day_end) from public.end_of_day_reports r),
+                                         'epoch'::timestamptz) then
+        perform private.refuse('Gün sonu başka bir cihazda zaten kapatıldı.');
+    end if;
+
+    if p_open_order_count > 0 then
+        update public.orders set status = 'Closed' where status = 'Open';
+    end if;
+    if p_pending_item_count > 0 then
+        update public.order_items set status = 'Delivered' where status in ('Pending', 'Preparing');
+    end if;
+    insert into public.end_of_day_reports (
+        business_day_start, business_day_end, total_revenue, cash_total, card_total,
+        transfer_total, order_count, closed_order_count, open_order_count, top_products,
+        staff_performance, payment_breakdown, closed_by)
+    values (v_start, v_end,
+            private.json_number(p_report -> 'total_revenue'),
+            private.json_number(p_report -> 'cash_total'),
+            private.json_number(p_report -> 'card_total'),
+            private.json_number(p_report -> 'transfer_total'),
+            private.json_count(p_report -> 'order_count'),
+            private.json_count(p_report -> 'closed_order_count'),
+            private.json_count(p_report -> 'open_order_count'),
+            p_report -> 'top_products', p_report -> 'staff_performance',
+            p_report -> 'payment_breakdown', v_user)
+    returning id into v_id;
+    return v_id::text;
+end
+$$;
+
 -- The operations refuse the anonymous key themselves, with the message the screens show.
 revoke all on function public.send_order(text, jsonb, text, text) from public;
 revoke all on function public.close_order(text, double precision, double precision, jsonb, jsonb) from public;
 revoke all on function public.record_stock_movement(text, text, double precision, text) from public;
+revoke all on function public.close_business_day(jsonb, integer, integer) from public;
 grant execute on function public.send_order(text, jsonb, text, text) to anon, authenticated;
 grant execute on function public.close_order(text, double precision, double precision, jsonb, jsonb) to anon, authenticated;
 grant execute on function public.record_stock_movement(text, text, double precision, text) to anon, authenticated;
+grant execute on function public.close_business_day(jsonb, integer, integer) to anon, authenticated;
 revoke all on function private.require_call(text), private.refuse(text), private.at_position(bigint),
-    private.to_uuid(text), private.json_number(jsonb) from public, anon, authenticated;
+    private.to_uuid(text), private.json_number(jsonb), private.json_count(jsonb),
+    private.json_timestamp(jsonb) from public, anon, authenticated;

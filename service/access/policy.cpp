@@ -71,7 +71,6 @@ constexpr std::array kGrants{
     Grant{"tables", U, kStaff, "status"},
     Grant{"order_items", U, kStaff, "status"},
     // day close
-    Grant{"orders", U, kDesk, "status"},
     Grant{"end_of_day_reports", I, kDesk,
           "business_day_start,business_day_end,total_revenue,cash_total,card_total,"
           "transfer_total,order_count,closed_order_count,open_order_count,top_products,"
@@ -95,6 +94,7 @@ constexpr std::array kOperations{
     Call{"send_order", kStaff},
     Call{"close_order", kDesk},
     Call{"record_stock_movement", kAdmin},
+    Call{"close_business_day", kDesk},
 };
 
 // Only the settings page uploads (the receipt logo).

@@ -69,9 +69,9 @@ TEST(Policy, TableRights) {
         {R::bar, "order_items", Action::update, {"status"}, true},
         {R::kitchen, "order_items", Action::update, {"quantity"}, false},
         {R::kitchen, "order_items", Action::insert, {"status"}, false},
-        // day close
-        {R::cashier, "orders", Action::update, {"status"}, true},
-        {R::waiter, "orders", Action::update, {"status"}, false},
+        // day close; an order's status changes only through the operations
+        {R::cashier, "orders", Action::update, {"status"}, false},
+        {R::admin, "orders", Action::update, {"status"}, false},
         {R::admin, "orders", Action::update, {"total_amount"}, false},
         {R::cashier, "end_of_day_reports", Action::insert, {"total_revenue"}, true},
         {R::cashier, "end_of_day_reports", Action::insert, {"closed_by"}, false},
@@ -118,6 +118,10 @@ TEST(Policy, OperationsAndUploads) {
         {R::waiter, "close_order", false},
         {R::admin, "record_stock_movement", true},
         {R::cashier, "record_stock_movement", false},
+        {R::cashier, "close_business_day", true},
+        {R::admin, "close_business_day", true},
+        {R::waiter, "close_business_day", false},
+        {R::kitchen, "close_business_day", false},
         {R::admin, "drop_everything", false},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,5 @@
 #pragma once
-// The three writes that span several tables, each one serialised store transaction: a
+// The writes that span several tables, each one serialised store transaction: a
 // refusal throws before anything is committed, so a refused call changes nothing.
 
 #include <string>
@@ -21,5 +21,12 @@ std::string close_order(store::Store& store, const auth::AuthContext& who,
 // Returns the product's new current_stock.
 double record_stock_movement(store::Store& store, const auth::AuthContext& who,
                              const StockMovementRequest& request);
+
+// The day close: refused while a table waits for the bill or when another close has already
+// ended the snapshot's business day; otherwise closes open orders and delivers waiting items
+// as the snapshot's counts call for, and stores the report in the caller's name. Returns the
+// report's id.
+std::string close_business_day(store::Store& store, const auth::AuthContext& who,
+                               const CloseBusinessDayRequest& request);
 
 }  // namespace lunavera::rpc

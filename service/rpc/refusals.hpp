@@ -24,9 +24,14 @@ inline constexpr std::string_view kInvalidAmount = "Geçerli bir tutar girin.";
 inline constexpr std::string_view kInvalidPaymentMethod = "Geçersiz ödeme yöntemi";
 inline constexpr std::string_view kInvalidMovementType = "Geçersiz hareket türü";
 inline constexpr std::string_view kInvalidRequest = "Geçersiz istek";
+inline constexpr std::string_view kTablesWaitingForBill =
+    "Hesap bekleyen masalar var. Ödemelerini tamamlayıp adisyonlarını kapatın.";
+inline constexpr std::string_view kDayAlreadyClosed = "Gün sonu başka bir cihazda zaten kapatıldı.";
 
 // 400 with the code a raised exception carries in the hosted database.
 http::ApiError refused(std::string_view message);
+// A number that is not finite, given or computed: nothing non-finite is ever stored.
+http::ApiError out_of_range();
 // 401 for the anonymous key, 403 for a signed-in caller whose role may not.
 http::ApiError forbidden(bool signed_in);
 

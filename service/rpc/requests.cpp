@@ -1,6 +1,7 @@
 #include "rpc/requests.hpp"
 
 #include <algorithm>
+#include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 #include <cmath>
 #include <initializer_list>
@@ -8,6 +9,7 @@
 #include "http/api_error.hpp"
 #include "rpc/refusals.hpp"
 #include "store/exact_json.hpp"
+#include "store/timestamp.hpp"
 
 namespace lunavera::rpc {
 
@@ -17,6 +19,7 @@ using namespace refusals;
 namespace {
 
 constexpr double kMaxQuantity = 1'000'000;
+constexpr double kMaxCount = 2'147'483'647;  // the report's integer columns
 
 // The body as an object holding exactly the operation's parameters.
 json::object read_params(std::string_view body, std::string_view name,
@@ -26,6 +29,7 @@ json::object read_params(std::string_view body, std::string_view name,
     if (ec || !v.is_object()) {
         throw http::ApiError::bad_request("PGRST102", "Invalid JSON body");
     }
+    if (!store::all_finite(v)) throw out_of_range();
     json::object o = std::move(v.get_object());
     bool same = o.size() == params.size() &&
                 std::all_of(params.begin(), params.end(), [&](auto p) { return o.contains(p); });
@@ -64,6 +68,29 @@ std::string optional_text(const json::value& v) {
     if (v.is_null()) return {};
     if (!v.is_string()) throw refused(kInvalidRequest);
     return std::string(v.get_string());
+}
+
+std::int64_t count(const json::value& v) {
+    auto n = number(v);
+    if (!n || *n < 0 || std::trunc(*n) != *n || *n > kMaxCount) throw refused(kInvalidRequest);
+    return static_cast<std::int64_t>(*n);
+}
+
+double amount(const json::value& v) {
+    auto n = number(v);
+    if (!n) throw refused(kInvalidRequest);
+    return *n;
+}
+
+std::string moment(const json::value& v) {
+    auto t = v.is_string() ? store::normalize_timestamp(v.get_string()) : std::nullopt;
+    if (!t) throw refused(kInvalidRequest);
+    return *t;
+}
+
+std::string json_text(const json::value& v, json::kind kind) {
+    if (v.kind() != kind) throw refused(kInvalidRequest);
+    return json::serialize(v);
 }
 
 }  // namespace
@@ -158,6 +185,31 @@ StockMovementRequest read_stock_movement(std::string_view body) {
     r.type = type.get_string();
     r.product_id = text(p.at("p_product_id"));
     r.notes = optional_text(p.at("p_notes"));
+    return r;
+}
+
+CloseBusinessDayRequest read_close_business_day(std::string_view body) {
+    auto p = read_params(body, "close_business_day",
+                         {"p_open_order_count", "p_pending_item_count", "p_report"});
+    const auto& report = p.at("p_report");
+    if (!report.is_object()) throw refused(kInvalidRequest);
+    const auto& o = report.get_object();
+    CloseBusinessDayRequest r;
+    auto& d = r.report;
+    d.business_day_start = moment(field(o, "business_day_start"));
+    d.business_day_end = moment(field(o, "business_day_end"));
+    d.total_revenue = amount(field(o, "total_revenue"));
+    d.cash_total = amount(field(o, "cash_total"));
+    d.card_total = amount(field(o, "card_total"));
+    d.transfer_total = amount(field(o, "transfer_total"));
+    d.order_count = count(field(o, "order_count"));
+    d.closed_order_count = count(field(o, "closed_order_count"));
+    d.open_order_count = count(field(o, "open_order_count"));
+    d.top_products = json_text(field(o, "top_products"), json::kind::array);
+    d.staff_performance = json_text(field(o, "staff_performance"), json::kind::array);
+    d.payment_breakdown = json_text(field(o, "payment_breakdown"), json::kind::object);
+    r.open_order_count = count(p.at("p_open_order_count"));
+    r.pending_item_count = count(p.at("p_pending_item_count"));
     return r;
 }
 

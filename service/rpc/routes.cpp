@@ -15,7 +15,8 @@ namespace json = boost::json;
 void bind_rpc_routes(http::Router& router, App& app) {
     router.add("POST", "/rest/v1/rpc/:name", [&app](http::Request& request) {
         const std::string name(request.param("name"));
-        if (name != "send_order" && name != "close_order" && name != "record_stock_movement") {
+        if (name != "send_order" && name != "close_order" && name != "record_stock_movement" &&
+            name != "close_business_day") {
             throw http::ApiError::not_found(
                 "PGRST202", "Could not find the function public." + name + " in the schema cache");
         }
@@ -31,9 +32,12 @@ void bind_rpc_routes(http::Router& router, App& app) {
         } else if (name == "close_order") {
             answer =
                 json::string(close_order(app.store, request.auth, read_close_order(request.body)));
-        } else {
+        } else if (name == "record_stock_movement") {
             answer =
                 record_stock_movement(app.store, request.auth, read_stock_movement(request.body));
+        } else {
+            answer = json::string(
+                close_business_day(app.store, request.auth, read_close_business_day(request.body)));
         }
         return http::Response::json(200, json::serialize(answer));
     });

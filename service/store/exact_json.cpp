@@ -6,6 +6,7 @@
 #include <boost/json/string.hpp>
 #include <boost/json/value_stack.hpp>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace lunavera::store {
@@ -100,6 +101,25 @@ json::value parse_json_exactly(std::string_view text, error_code& ec) {
         return nullptr;
     }
     return parser.handler().stack.release();
+}
+
+bool all_finite(const json::value& value) {
+    switch (value.kind()) {
+        case json::kind::double_:
+            return std::isfinite(value.get_double());
+        case json::kind::array:
+            for (const auto& v : value.get_array()) {
+                if (!all_finite(v)) return false;
+            }
+            return true;
+        case json::kind::object:
+            for (const auto& kv : value.get_object()) {
+                if (!all_finite(kv.value())) return false;
+            }
+            return true;
+        default:
+            return true;
+    }
 }
 
 }  // namespace lunavera::store

@@ -11,4 +11,8 @@ namespace lunavera::store {
 // stored or published money amount.
 boost::json::value parse_json_exactly(std::string_view text, boost::system::error_code& ec);
 
+// False when any number in the value is infinite or not a number (a literal such as 1e309
+// parses as infinity), so that callers can refuse it before it reaches a column.
+bool all_finite(const boost::json::value& value);
+
 }  // namespace lunavera::store

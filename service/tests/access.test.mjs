@@ -57,7 +57,9 @@ describe('staff roles', () => {
     ['kitchen', 'read the reservations', (c) => c.from('reservations').select('id'), false],
     ['waiter', 'book a reservation', (c) => c.from('reservations').insert({ customer_name: 'x', date: '2026-12-31', time: '20:00', party_size: 2, status: 'Pending' }), true],
     ['waiter', 'delete a customer', (c) => c.from('customers').delete().eq('id', 'none'), false],
-    ['cashier', 'close the open orders', (c) => c.from('orders').update({ status: 'Closed' }).eq('status', 'Open').eq('id', 'none'), true],
+    // an order's status changes only through the operations
+    ['cashier', 'close the open orders', (c) => c.from('orders').update({ status: 'Closed' }).eq('status', 'Open'), false],
+    ['admin', 'reopen a closed bill', (c) => c.from('orders').update({ status: 'Open' }).eq('status', 'Closed'), false],
     ['waiter', 'close the open orders', (c) => c.from('orders').update({ status: 'Closed' }).eq('status', 'Open'), false],
     ['waiter', 'pick a customer by name', (c) => c.from('customers').select('id, full_name'), true],
     ['kitchen', "read customers' phone numbers", (c) => c.from('customers').select('*'), false],
