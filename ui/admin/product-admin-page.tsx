@@ -239,7 +239,7 @@ export function ProductAdminPage() {
             {product.description && (
               <p className="mt-1 line-clamp-2 text-sm text-muted-foreground">{product.description}</p>
             )}
-            <div className="mt-3 flex flex-wrap gap-2">
+            <div className="mt-3 mb-4 flex flex-wrap gap-2">
               <span className={`${badgeClassName} border-primary/30 bg-primary/10 text-primary`}>
                 {product.categories?.name}
               </span>

@@ -1,4 +1,217 @@
-// Stand-in until this screen is built.
+import { queryOptions, useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useState, type FormEvent } from 'react';
+import toast from 'react-hot-toast';
+import { BackendClient } from '../data/backend-client';
+import { isNoRowError } from '../data/errors';
+import { markStale, settingsKeys, writeMarks } from '../data/query-keys';
+import type { SettingsRecord } from '../data/records';
+import { FormField, inputClassName } from '../frame/form-field';
+import { readDecimal } from '../frame/form-number';
+import { LogoImageTypes, logoObjectName } from './logo-object-name';
+
+const settingsRow = queryOptions({
+  queryKey: settingsKeys.all,
+  queryFn: async () => {
+    const { data, error } = await BackendClient.from('settings').select('*').limit(1).single();
+    if (error) {
+      if (isNoRowError(error)) return null;
+      throw error;
+    }
+    return data as SettingsRecord;
+  },
+});
+
+type SettingsValues = Partial<SettingsRecord>;
+
+const writtenColumns = [
+  'business_name',
+  'logo_url',
+  'theme',
+  'currency',
+  'tax_rate',
+  'receipt_printer_width',
+  'business_address',
+  'business_phone',
+  'business_tax_no',
+] as const;
+
+/** The number the input holds, or none (an empty rate) when it holds none. */
+function readTaxRate(text: string): number | null {
+  const rate = readDecimal(text, Number.NaN);
+  return Number.isNaN(rate) ? null : rate;
+}
+
+function messageOf(error: unknown): string {
+  return typeof error === 'object' && error !== null && 'message' in error ? String(error.message) : String(error);
+}
+
+async function saveSettings(values: SettingsValues, logoFile: File | null, rowId: string | undefined) {
+  let logoUrl = values.logo_url ?? null;
+  if (logoFile) {
+    const name = logoObjectName(logoFile.name, Math.random());
+    const bucket = BackendClient.storage.from('logos');
+    const { error } = await bucket.upload(name, logoFile, { upsert: false });
+    if (error) throw error;
+    logoUrl = bucket.getPublicUrl(name).data.publicUrl;
+  }
+  const payload = Object.fromEntries(writtenColumns.map((column) => [column, values[column] ?? null]));
+  payload.logo_url = logoUrl;
+  const { error } = rowId
+    ? await BackendClient.from('settings').update(payload).eq('id', rowId)
+    : await BackendClient.from('settings').insert([payload]);
+  if (error) throw error;
+}
+
 export function SettingsPage() {
-  return <section className="p-6" data-screen="settings" />;
+  const queryClient = useQueryClient();
+  const settings = useQuery(settingsRow);
+  const [values, setValues] = useState<SettingsValues>({});
+  const [appliedRow, setAppliedRow] = useState<SettingsRecord | null | undefined>(undefined);
+  const [logoFile, setLogoFile] = useState<File | null>(null);
+  const [pickerKey, setPickerKey] = useState(0);
+
+  // The stored row replaces the form whenever a read returns it changed (the first read, a save).
+  if (settings.data !== appliedRow) {
+    setAppliedRow(settings.data);
+    if (settings.data) setValues(settings.data);
+  }
+
+  const save = useMutation({
+    mutationFn: () => {
+      // Without a good read the page cannot know whether a row exists: inserting would add a second one.
+      if (settings.data === undefined) throw settings.error ?? new Error('Ayarlar okunamadı');
+      return saveSettings(values, logoFile, settings.data?.id);
+    },
+    onSuccess: () => {
+      void markStale(queryClient, writeMarks.saveSettings());
+      toast.success('Ayarlar başarıyla kaydedildi');
+      setLogoFile(null);
+      setPickerKey((key) => key + 1);
+    },
+    onError: (error) => toast.error(`Hata: ${messageOf(error)}`),
+  });
+
+  if (settings.isLoading) return <div className="p-6 text-muted-foreground">Yükleniyor...</div>;
+
+  const set = <K extends keyof SettingsValues>(name: K, value: SettingsValues[K]) =>
+    setValues((current) => ({ ...current, [name]: value }));
+  const text = (name: 'business_name' | 'business_address' | 'business_phone' | 'business_tax_no') => ({
+    value: values[name] ?? '',
+    onChange: (e: { target: { value: string } }) => set(name, e.target.value),
+    className: inputClassName,
+  });
+  const submit = (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    save.mutate();
+  };
+
+  return (
+    <div className="space-y-6 p-6">
+      <header>
+        <h1 className="text-2xl font-bold">Sistem Ayarları</h1>
+        <p className="text-muted-foreground">İşletme bilgileri, yazıcı tercihleri ve genel ayarlar.</p>
+      </header>
+      <form onSubmit={submit} className="max-w-4xl space-y-6">
+        <section className="glass space-y-4 rounded-xl p-6">
+          <h2 className="text-lg font-semibold">İşletme Bilgileri</h2>
+          <div className="grid gap-4 md:grid-cols-2">
+            <FormField label="İşletme Adı">
+              <input required {...text('business_name')} />
+            </FormField>
+            <FormField label="Adres (Fiş için)">
+              <input placeholder="İşletme adresi..." {...text('business_address')} />
+            </FormField>
+            <FormField label="Telefon (Fiş için)">
+              <input placeholder="0212 000 00 00" {...text('business_phone')} />
+            </FormField>
+            <FormField label="Vergi Numarası (Opsiyonel)">
+              <input placeholder="1234567890" {...text('business_tax_no')} />
+            </FormField>
+            <FormField label="İşletme Logosu" wide>
+              <div className="flex items-center gap-4">
+                {logoFile ? (
+                  <div className="flex h-16 w-16 items-center justify-center rounded-md border border-primary/40 bg-primary/10 text-center text-xs text-primary">
+                    Yeni Seçildi
+                  </div>
+                ) : (
+                  values.logo_url && (
+                    <img src={values.logo_url} alt="Logo" className="h-16 w-16 rounded-md bg-white object-contain" />
+                  )
+                )}
+                <input
+                  key={pickerKey}
+                  type="file"
+                  accept={LogoImageTypes}
+                  onChange={(e) => setLogoFile(e.target.files?.[0] ?? null)}
+                  className="text-sm text-muted-foreground file:mr-3 file:rounded-md file:border-0 file:bg-secondary file:px-3 file:py-2 file:text-foreground"
+                />
+              </div>
+            </FormField>
+          </div>
+        </section>
+
+        <section className="glass space-y-4 rounded-xl p-6">
+          <h2 className="text-lg font-semibold">Bölgesel ve Mali Ayarlar</h2>
+          <div className="grid gap-4 md:grid-cols-2">
+            <FormField label="Para Birimi">
+              <select
+                value={values.currency || 'TRY'}
+                onChange={(e) => set('currency', e.target.value as SettingsRecord['currency'])}
+                className={inputClassName}
+              >
+                <option value="TRY">TRY (₺)</option>
+                <option value="USD">USD ($)</option>
+                <option value="EUR">EUR (€)</option>
+              </select>
+            </FormField>
+            <FormField label="Varsayılan Vergi / KDV Oranı (%)">
+              <input
+                type="number"
+                step="0.01"
+                value={values.tax_rate || 20}
+                onChange={(e) => set('tax_rate', readTaxRate(e.target.value))}
+                className={inputClassName}
+              />
+            </FormField>
+          </div>
+        </section>
+
+        <section className="glass space-y-4 rounded-xl p-6">
+          <h2 className="text-lg font-semibold">Donanım ve Görünüm</h2>
+          <div className="grid gap-4 md:grid-cols-2">
+            <FormField label="Termal Yazıcı / Fiş Genişliği">
+              <select
+                value={values.receipt_printer_width || '80mm'}
+                onChange={(e) => set('receipt_printer_width', e.target.value as SettingsRecord['receipt_printer_width'])}
+                className={inputClassName}
+              >
+                <option value="80mm">80mm (Standart)</option>
+                <option value="58mm">58mm (Dar)</option>
+              </select>
+            </FormField>
+            <FormField label="Arayüz Teması">
+              <select
+                value={values.theme || 'light'}
+                onChange={(e) => set('theme', e.target.value as SettingsRecord['theme'])}
+                className={inputClassName}
+              >
+                <option value="light">Aydınlık (Light)</option>
+                <option value="dark">Karanlık (Dark)</option>
+              </select>
+            </FormField>
+          </div>
+        </section>
+
+        <div className="flex justify-end">
+          <button
+            type="submit"
+            disabled={save.isPending}
+            className="rounded-md bg-primary px-6 py-2 font-semibold text-primary-foreground disabled:opacity-50"
+          >
+            {save.isPending ? 'Kaydediliyor...' : 'Ayarları Kaydet'}
+          </button>
+        </div>
+      </form>
+    </div>
+  );
 }

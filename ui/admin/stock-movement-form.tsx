@@ -1,0 +1,84 @@
+import type { FormEvent } from 'react';
+import type { StockMovementType } from '../data/records';
+import { FormField, inputClassName } from '../frame/form-field';
+import type { StockMovementFields, TrackedProduct } from './stock-movement-plan';
+import { stockMovementStyles } from './stock-movement-styles';
+
+interface StockMovementFormProps {
+  fields: StockMovementFields;
+  onChange: (fields: StockMovementFields) => void;
+  products: readonly TrackedProduct[];
+  recording: boolean;
+  onCancel: () => void;
+  onSubmit: () => void;
+}
+
+export function StockMovementForm({ fields, onChange, products, recording, onCancel, onSubmit }: StockMovementFormProps) {
+  const set = <K extends keyof StockMovementFields>(name: K, value: StockMovementFields[K]) =>
+    onChange({ ...fields, [name]: value });
+  const submit = (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    onSubmit();
+  };
+
+  return (
+    <form onSubmit={submit} className="glass space-y-4 rounded-xl p-6">
+      <h2 className="text-lg font-semibold">Yeni Stok Hareketi</h2>
+      <div className="grid gap-4 md:grid-cols-2">
+        <FormField label="İşlem Tipi">
+          <select
+            value={fields.movementType}
+            onChange={(e) => set('movementType', e.target.value as StockMovementType)}
+            className={inputClassName}
+          >
+            {Object.entries(stockMovementStyles).map(([type, style]) => (
+              <option key={type} value={type}>
+                {style.formLabel}
+              </option>
+            ))}
+          </select>
+        </FormField>
+        <FormField label="Ürün (Sadece stok takibi açık olanlar)">
+          <select
+            required
+            value={fields.productId}
+            onChange={(e) => set('productId', e.target.value)}
+            className={inputClassName}
+          >
+            <option value="">Seçiniz</option>
+            {products.map((product) => (
+              <option key={product.id} value={product.id}>
+                {`${product.name} (Mevcut: ${product.current_stock ?? 0} ${product.unit ?? ''})`}
+              </option>
+            ))}
+          </select>
+        </FormField>
+        <FormField label="Miktar">
+          <input
+            type="number"
+            step="0.01"
+            required
+            value={fields.quantity}
+            onChange={(e) => set('quantity', e.target.value)}
+            className={inputClassName}
+          />
+        </FormField>
+        <FormField label="Açıklama / Fiş No / Not">
+          <input value={fields.note} onChange={(e) => set('note', e.target.value)} className={inputClassName} />
+        </FormField>
+      </div>
+      <div className="flex justify-end gap-3">
+        <button type="button" onClick={onCancel} className="rounded-md bg-secondary px-4 py-2">
+          İptal
+        </button>
+        <button
+          type="submit"
+          disabled={recording}
+          className="rounded-md bg-primary px-4 py-2 font-semibold text-primary-foreground disabled:opacity-50"
+        >
+          {recording ? 'İşleniyor...' : 'İşlemi Kaydet'}
+        </button>
+      </div>
+    </form>
+  );
+}
