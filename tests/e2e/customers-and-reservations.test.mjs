@@ -104,7 +104,15 @@ describe('customer register', () => {
     await notice('Müşteri başarıyla eklendi').waitFor();
     const ayse = card('customer-card', 'CRM Ayşe Yılmaz');
     assert.equal(await ayse.getByTestId('customer-total').textContent(), '0.00 ₺');
-    assert.match(await ayse.getAttribute('class'), /border-orange-500\/50/);
+    // The orange frame at half strength wins over the card panel's own border.
+    const [frame, orange] = await ayse.evaluate((node) => {
+      const probe = document.body.appendChild(document.createElement('div'));
+      probe.className = 'border border-orange-500/50';
+      const colours = [getComputedStyle(node).borderTopColor, getComputedStyle(probe).borderTopColor];
+      probe.remove();
+      return colours;
+    });
+    assert.equal(frame, orange);
     await ayse.getByText('VIP', { exact: true }).waitFor();
 
     // A bill of two teas for this customer, sent as the order screen sends it.

@@ -46,7 +46,7 @@ export function CustomerCard({ customer, onEdit, onDelete }: CustomerCardProps) 
         </div>
         <div className="mt-auto flex items-end justify-between gap-3 border-t border-white/10 pt-3">
           <span className="text-xs text-muted-foreground">Kayıt: {formatAgo(customer.created_at)}</span>
-          <div className="text-right">
+          <div className="shrink-0 text-right whitespace-nowrap">
             <div className="text-xs text-muted-foreground">Toplam Harcama</div>
             <div data-testid="customer-total" className="text-lg font-bold text-primary">
               {formatLira(customer.total_spent ?? 0)}

@@ -3,8 +3,8 @@ import { CustomerTagChoices, tagBadge, tagFrame } from './customer-tags';
 
 describe('customer tag look', () => {
   it.each([
-    ['VIP', 'VIP', 'bg-orange-500/20 text-orange-500 border-orange-500/30', 'border-orange-500/50 hover:border-orange-500'],
-    ['Blacklist', 'BLACKLIST', 'bg-red-500/20 text-red-500 border-red-500/30', 'border-red-500/50 hover:border-red-500'],
+    ['VIP', 'VIP', 'bg-orange-500/20 text-orange-500 border-orange-500/30', 'border-orange-500/50! hover:border-orange-500!'],
+    ['Blacklist', 'BLACKLIST', 'bg-red-500/20 text-red-500 border-red-500/30', 'border-red-500/50! hover:border-red-500!'],
     ['Regular', 'REGULAR', 'bg-primary/20 text-primary border-primary/30', 'hover:border-primary'],
     ['Friend', 'FRIEND', 'bg-primary/20 text-primary border-primary/30', 'hover:border-primary'],
   ])('%s shows %s with its colours', (tag, text, badge, frame) => {

@@ -14,9 +14,10 @@ const badgeClasses: Record<string, string> = {
 };
 const primaryBadge = 'bg-primary/20 text-primary border-primary/30';
 
+// Marked important: the card's glass panel sets a border of its own.
 const frameClasses: Record<string, string> = {
-  VIP: 'border-orange-500/50 hover:border-orange-500',
-  Blacklist: 'border-red-500/50 hover:border-red-500',
+  VIP: 'border-orange-500/50! hover:border-orange-500!',
+  Blacklist: 'border-red-500/50! hover:border-red-500!',
 };
 const plainFrame = 'hover:border-primary';
 

@@ -20,7 +20,7 @@ export function ReservationCard({ reservation, onEdit, onDelete, onStep }: Reser
     <RecordCard onEdit={onEdit} onDelete={onDelete} className="flex flex-col">
       <div data-testid="reservation-card" className="flex flex-1 flex-col">
         <div className="flex items-center gap-3 pr-20">
-          <div className="flex h-14 w-14 shrink-0 items-center justify-center rounded-lg bg-primary/15 text-lg font-bold text-primary">
+          <div className="flex h-14 w-16 shrink-0 items-center justify-center rounded-lg bg-primary/15 text-lg font-bold text-primary">
             {timeOfDay(reservation.time)}
           </div>
           <div className="min-w-0">

@@ -30,7 +30,7 @@ export function ReservationFormFields({ form, tables }: ReservationFormFieldsPro
         <input
           type="date"
           required
-          className={inputClassName}
+          className={`${inputClassName} scheme-dark`}
           value={fields.date}
           onChange={(event) => setField('date', event.target.value)}
         />
@@ -39,7 +39,7 @@ export function ReservationFormFields({ form, tables }: ReservationFormFieldsPro
         <input
           type="time"
           required
-          className={inputClassName}
+          className={`${inputClassName} scheme-dark`}
           value={fields.time}
           onChange={(event) => setField('time', event.target.value)}
         />

@@ -48,7 +48,7 @@ export function ReservationsPage() {
     <input
       type="date"
       aria-label="Gün"
-      className={`${inputClassName} w-auto`}
+      className={`${inputClassName} w-40! scheme-dark`}
       value={selectedDay}
       onChange={(event) => setSelectedDay(event.target.value)}
     />
