@@ -28,6 +28,13 @@ async function tableStatus(tableId) {
   return (await answer(service.from('tables').select('status').eq('id', tableId).single())).status;
 }
 
+/** Waits until the table's tile on the tables overview shows the status label. */
+async function waitForTileLabel(tableName, label) {
+  await page.goto(`${baseUrl}/pos`);
+  await page.getByRole('tab', { name: areaName }).click();
+  await page.locator(`[data-table="${tableName}"]`).getByText(label, { exact: true }).waitFor();
+}
+
 function card(testId, text) {
   return page.getByTestId(testId).filter({ hasText: text }).locator('..');
 }
@@ -186,7 +193,7 @@ describe('reservations', () => {
     assert.equal(await booking.getByTestId('reservation-table').textContent(), `${areaName} / CRM Masa 1`);
     await booking.getByText('Onaylandı').waitFor();
     await booking.getByRole('button', { name: 'Geldi İşaretle' }).waitFor();
-    assert.equal(await tableStatus(tables[0].id), 'Reserved');
+    await waitForTileLabel('CRM Masa 1', 'Rezerve');
   });
 
   it('confirming a pending booking reserves its table; arrival and delete leave it reserved', async () => {
@@ -199,6 +206,10 @@ describe('reservations', () => {
 
     await booking.getByRole('button', { name: 'Onayla' }).click();
     await notice('Rezervasyon durumu güncellendi').waitFor();
+    await waitForTileLabel('CRM Masa 2', 'Rezerve');
+
+    await page.goto(`${baseUrl}/reservations`);
+    await showDay('2031-03-10');
     await booking.getByRole('button', { name: 'Geldi İşaretle' }).click();
     await booking.getByText('Geldi', { exact: true }).waitFor();
     assert.equal(await booking.getByRole('button').filter({ hasText: /Onayla|Geldi İşaretle/ }).count(), 0);
