@@ -77,3 +77,38 @@ export async function signInAs(page, role, { landing = '/dashboard' } = {}) {
 export async function navigationLabels(page) {
   return page.locator('aside nav a').allTextContents();
 }
+
+/** A page at a phone's size inside the faked native mobile container. */
+export async function newPhonePage(browser) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+  await forceNativePlatform(context);
+  const page = await context.newPage();
+  return { context, page };
+}
+
+/** An access token of a demo account, for setting up and checking data without a page. */
+export async function accessTokenOf(role) {
+  const response = await fetch(`${baseUrl}/auth/v1/token?grant_type=password`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify(accounts[role]),
+  });
+  if (!response.ok) throw new Error(`sign-in of ${role} failed: ${response.status}`);
+  return (await response.json()).access_token;
+}
+
+/** One REST call with a token; answers the rows (writes return what they wrote). */
+export async function restCall(token, path, { method = 'GET', body } = {}) {
+  const response = await fetch(`${baseUrl}/rest/v1/${path}`, {
+    method,
+    headers: {
+      authorization: `Bearer ${token}`,
+      'content-type': 'application/json',
+      prefer: 'return=representation',
+    },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
+  return text ? JSON.parse(text) : null;
+}

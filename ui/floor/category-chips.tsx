@@ -11,7 +11,7 @@ export function CategoryChips({
   onChoose: (id: Id) => void;
 }) {
   return (
-    <div className="flex gap-2 overflow-x-auto pb-2">
+    <div className="flex flex-wrap gap-2">
       {chips.map((c) => (
         <button
           key={c.id}

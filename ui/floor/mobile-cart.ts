@@ -21,8 +21,9 @@ export function addToMobileCart(cart: MobileCartLine[], product: ProductRecord):
 
 /** The minus button: a line of one leaves the cart. */
 export function decreaseMobileCartLine(cart: MobileCartLine[], line: MobileCartLine): MobileCartLine[] {
-  if (line.quantity <= 1) return cart.filter((l) => l !== line);
-  return cart.map((l) => (l === line ? { ...l, quantity: l.quantity - 1 } : l));
+  const productId = line.product.id;
+  if (line.quantity <= 1) return cart.filter((l) => l.product.id !== productId);
+  return cart.map((l) => (l.product.id === productId ? { ...l, quantity: l.quantity - 1 } : l));
 }
 
 export function setMobileCartNote(cart: MobileCartLine[], productId: Id, notes: string): MobileCartLine[] {
