@@ -1,6 +1,7 @@
 // Runs the desktop program's test build on a private X display and reads what it reports.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import net from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before } from "node:test";
@@ -151,4 +152,51 @@ export function desktopSession() {
     session.home?.remove();
   });
   return session;
+}
+
+// A local service with the demo venue in the session's home, and the interface built for its
+// address (fixed at build time) into the home's "dist", for the program's --ui-folder. Stopped
+// after the file's tests. `service.url`, `service.accountsFile`, `service.dist`.
+export function localServiceSession(session, serviceBinary, uiFolder) {
+  const service = {};
+  let server;
+  before(async () => {
+    await session.ready;
+    const data = session.home.file("service");
+    execFileSync(serviceBinary, ["seed-demo", "--data", data], { stdio: "ignore" });
+    const key = execFileSync(serviceBinary, ["anon-key", "--data", data], { encoding: "utf8" }).trim();
+    const port = await new Promise((resolve) => {
+      const s = net.createServer();
+      s.listen(0, "127.0.0.1", () => {
+        const { port: free } = s.address();
+        s.close(() => resolve(free));
+      });
+    });
+    service.url = `http://127.0.0.1:${port}`;
+    service.accountsFile = `${data}/demo-accounts.txt`;
+    service.dist = session.home.file("dist");
+    execFileSync("npx", ["vite", "build", "--outDir", service.dist, "--emptyOutDir", "--logLevel", "error"], {
+      cwd: uiFolder,
+      env: { ...process.env, LUNAVERA_BACKEND_URL: service.url, LUNAVERA_ANON_KEY: key },
+      stdio: "inherit",
+    });
+    server = spawn(serviceBinary, ["serve", "--data", data, "--listen", `127.0.0.1:${port}`], { stdio: "ignore" });
+    for (let i = 0; i < 200 && server.exitCode === null; i++) {
+      try {
+        if ((await fetch(`${service.url}/auth/v1/health`)).status < 500) return;
+      } catch {
+        // not listening yet
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    throw new Error(`the local service did not answer at ${service.url}`);
+  });
+  after(async () => {
+    if (server && server.exitCode === null) {
+      const ended = new Promise((resolve) => server.on("exit", resolve));
+      server.kill("SIGTERM");
+      await ended;
+    }
+  });
+  return service;
 }

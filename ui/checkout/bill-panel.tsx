@@ -13,7 +13,7 @@ interface BillPanelProps {
 
 export function BillPanel({ businessName, order, items, totals, discountPercent, serviceChargePercent }: BillPanelProps) {
   return (
-    <section className="glass flex flex-col rounded-xl p-6">
+    <section className="glass flex flex-col self-start rounded-xl p-6">
       <h1 className="text-center text-2xl font-black tracking-wide">{businessName}</h1>
       <div className="mt-1 text-center text-sm text-muted-foreground uppercase">
         {order.tables?.areas?.name} - {order.tables?.name}
