@@ -16,6 +16,11 @@ void ensure_sodium() {
 }
 }  // namespace
 
+// Made once by hash_password from random bytes that were then thrown away.
+const std::string_view kDummyPasswordHash =
+    "$argon2id$v=19$m=65536,t=2,p=1$YXTHpiJ2M6+hPDdrhLSmCQ$"
+    "Z+7kWYBHCt+aj3Pc81j85RfVAzCfTUk6hasJ46UmLYo";
+
 std::string hash_password(std::string_view password) {
     ensure_sodium();
     std::array<char, crypto_pwhash_STRBYTES> out{};

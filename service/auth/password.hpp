@@ -9,6 +9,10 @@ namespace lunavera::auth {
 std::string hash_password(std::string_view password);
 bool verify_password(std::string_view hash, std::string_view password);
 
+// A hash of the same kind and cost that no password opens. Checking a password against it
+// makes an unknown e-mail cost what a wrong password costs.
+extern const std::string_view kDummyPasswordHash;
+
 // A random secret of `bytes` bytes as base64url text.
 std::string random_token(std::size_t bytes);
 

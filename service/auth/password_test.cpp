@@ -16,6 +16,18 @@ TEST(Password, HashIsArgon2idSaltedAndVerifiesOnlyTheSamePassword) {
     EXPECT_FALSE(verify_password("plain text", "plain text"));
 }
 
+TEST(Password, TheDummyHashCostsWhatAStoredHashCosts) {
+    // Kind, version and cost are the part before the salt.
+    const auto parameters = [](std::string_view hash) {
+        auto end = hash.find('$', hash.find("$m=") + 1);
+        return std::string(hash.substr(0, end));
+    };
+    EXPECT_EQ(parameters(kDummyPasswordHash), parameters(hash_password("any")));
+    for (const char* password : {"", "admin", "password"}) {
+        EXPECT_FALSE(verify_password(kDummyPasswordHash, password)) << password;
+    }
+}
+
 TEST(Password, RandomTokensDifferAndHashesAreHex) {
     EXPECT_NE(random_token(32), random_token(32));
     EXPECT_EQ(random_token(32).size(), 43u);
