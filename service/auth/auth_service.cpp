@@ -214,7 +214,10 @@ boost::json::object AuthService::password_grant(std::string_view email, std::str
         stmt.reset();
         return f;
     });
-    if (!found || !verify_password(found->hash, password)) {
+    // An unknown e-mail spends the same password check, so that the answer's time does not
+    // tell which accounts exist.
+    const bool verified = verify_password(found ? found->hash : kDummyPasswordHash, password);
+    if (!found || !verified) {
         limiter_.failed(email, now);
         throw invalid_grant("invalid_credentials", "Invalid login credentials");
     }
@@ -302,21 +305,35 @@ boost::json::object AuthService::user_json(const AuthContext& who) const {
 void AuthService::logout(const AuthContext& who, std::string_view scope) {
     std::string sql;
     if (scope.empty() || scope == "global") {
-        sql = "DELETE FROM auth_sessions WHERE user_id = ?1";
+        sql = "DELETE FROM auth_sessions WHERE user_id = ?1 RETURNING id";
     } else if (scope == "local") {
-        sql = "DELETE FROM auth_sessions WHERE user_id = ?1 AND id = ?2";
+        sql = "DELETE FROM auth_sessions WHERE user_id = ?1 AND id = ?2 RETURNING id";
     } else if (scope == "others") {
-        sql = "DELETE FROM auth_sessions WHERE user_id = ?1 AND id <> ?2";
+        sql = "DELETE FROM auth_sessions WHERE user_id = ?1 AND id <> ?2 RETURNING id";
     } else {
         throw ApiError(400, "validation_failed",
                        "Parameter scope must be one of global, local, others");
     }
-    store_.write(who, [&](store::Connection& db) {
+    auto ended = store_.write(who, [&](store::Connection& db) {
         auto stmt = db.prepare(sql);
         stmt.bind(1, who.user_id);
         if (stmt.parameter_count() > 1) stmt.bind(2, who.session_id);
-        stmt.run();
+        std::vector<std::string> ids;
+        while (stmt.step()) ids.push_back(stmt.column_text(0));
+        return ids;
     });
+    if (ended.empty()) return;
+    std::vector<SessionsEnded> listeners;
+    {
+        std::lock_guard lock(listeners_mutex_);
+        listeners = listeners_;
+    }
+    for (const auto& listener : listeners) listener(ended);
+}
+
+void AuthService::on_sessions_ended(SessionsEnded listener) {
+    std::lock_guard lock(listeners_mutex_);
+    listeners_.push_back(std::move(listener));
 }
 
 }  // namespace lunavera::auth

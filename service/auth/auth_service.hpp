@@ -3,8 +3,10 @@
 #include <boost/json/object.hpp>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "auth/auth_context.hpp"
 #include "auth/sign_in_limiter.hpp"
@@ -44,6 +46,10 @@ class AuthService {
     // scope: "global" (every session of the user), "local" (this one), "others".
     void logout(const AuthContext& who, std::string_view scope);
 
+    // Told, after the commit, the ids of the sessions each sign-out ended.
+    using SessionsEnded = std::function<void(const std::vector<std::string>& sessions)>;
+    void on_sessions_ended(SessionsEnded listener);
+
     std::int64_t now() const { return options_.now(); }
 
   private:
@@ -60,6 +66,8 @@ class AuthService {
     store::Store& store_;
     AuthOptions options_;
     SignInLimiter limiter_;
+    std::mutex listeners_mutex_;
+    std::vector<SessionsEnded> listeners_;
 };
 
 }  // namespace lunavera::auth

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "auth/accounts.hpp"
 #include "auth/jwt.hpp"
 #include "store/test_folder.hpp"
@@ -134,6 +136,16 @@ TEST(AuthService, LogoutScopes) {
             return stmt.column_int(0) == 1;
         });
     };
+    // Each sign-out tells its listeners which sessions it ended (realtime ends their channels).
+    std::vector<std::vector<std::string>> told;
+    f.auth.on_sessions_ended([&](const std::vector<std::string>& sessions) {
+        told.push_back(sessions);
+        std::sort(told.back().begin(), told.back().end());
+    });
+    auto sorted = [](std::vector<std::string> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
     auto [a1, a1_refresh] = sign_in("a@x.test");
     auto [a2, a2_refresh] = sign_in("a@x.test");
     auto [a3, a3_refresh] = sign_in("a@x.test");
@@ -152,6 +164,9 @@ TEST(AuthService, LogoutScopes) {
     f.auth.logout(a4, "global");
     EXPECT_FALSE(alive(a5));
     EXPECT_TRUE(alive(b1));
+    f.auth.logout(a4, "global");  // nothing left to end: nobody is told
+    EXPECT_EQ(told, (std::vector{sorted({a2.session_id, a3.session_id}), std::vector{a1.session_id},
+                                 sorted({a4.session_id, a5.session_id})}));
     EXPECT_EQ(code_of([&] { f.auth.refresh_grant(a5_refresh); }), "refresh_token_not_found");
     EXPECT_EQ(status_of([&] { f.auth.logout(b1, "everything"); }), 400);
 }

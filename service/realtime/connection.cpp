@@ -35,13 +35,13 @@ json::object reason(std::string_view text) {
 
 }  // namespace
 
-Connection::Connection(Authorize authorize, std::string url_token)
-    : authorize_(std::move(authorize)), url_token_(std::move(url_token)) {}
-
-Reader Connection::reader_for(std::string_view token) const {
-    if (auto reader = authorize_(token)) return *reader;
-    return {};
-}
+Connection::Connection(Authorize authorize, std::string url_token, Limits limits, Clock clock)
+    : authorize_(std::move(authorize)),
+      url_token_(std::move(url_token)),
+      limits_(limits),
+      clock_(std::move(clock)),
+      join_allowance_(limits.joins_per_second),
+      allowance_at_(clock_()) {}
 
 std::vector<std::string> Connection::on_text(std::string_view text) {
     auto frame = parse_frame(text);
@@ -56,30 +56,31 @@ std::vector<std::string> Connection::on_text(std::string_view text) {
         channels_.erase(frame->topic);
         return {reply(*frame, "ok")};
     }
-    if (frame->event == "access_token") {
-        auto token = string_at(frame->payload, "access_token");
-        if (!token) return {};
-        // Checked before taking the lock; a token that no longer verifies reads nothing
-        // until a good one arrives.
-        Reader reader = reader_for(*token);
-        std::lock_guard lock(mutex_);
-        auto it = channels_.find(frame->topic);
-        if (it != channels_.end() && it->second.join_ref == frame->join_ref) {
-            it->second.reader = std::move(reader);
-        }
-    }
+    if (frame->event == "access_token") return update_token(*frame);
     return {};
+}
+
+// A token bucket: refilled at the sustained rate, holding at most one second's worth.
+bool Connection::take_join() {
+    const auto now = clock_();
+    const double elapsed = std::chrono::duration<double>(now - allowance_at_).count();
+    allowance_at_ = now;
+    join_allowance_ =
+        std::min(limits_.joins_per_second, join_allowance_ + elapsed * limits_.joins_per_second);
+    if (join_allowance_ < 1) return false;
+    join_allowance_ -= 1;
+    return true;
 }
 
 std::string Connection::join(const Frame& frame) {
     if (!frame.topic.starts_with(kTopicPrefix))
         return reply(frame, "error", reason("unknown topic"));
-
-    std::string_view token = url_token_;
-    if (auto t = string_at(frame.payload, "access_token")) token = *t;
-    auto reader = authorize_(token);
-    if (!reader) return reply(frame, "error", reason("Invalid token"));
-
+    {
+        std::lock_guard lock(mutex_);
+        if (!channels_.contains(frame.topic) && channels_.size() >= limits_.channels)
+            return reply(frame, "error", reason("Too many channels"));
+        if (!take_join()) return reply(frame, "error", reason("Too many joins per second"));
+    }
     const json::array* requested = nullptr;
     if (auto c = frame.payload.find("config"); c != frame.payload.end() && c->value().is_object()) {
         const auto& config = c->value().get_object();
@@ -87,13 +88,19 @@ std::string Connection::join(const Frame& frame) {
             requested = &p->value().get_array();
         }
     }
+    if (requested && requested->size() > limits_.bindings)
+        return reply(frame, "error", reason("Too many postgres_changes in one channel"));
+    std::string_view token = url_token_;
+    if (auto t = string_at(frame.payload, "access_token")) token = *t;
+    auto access = authorize_(token);
+    if (!access) return reply(frame, "error", reason("Invalid token"));
 
-    std::lock_guard lock(mutex_);
-    Channel channel{frame.join_ref, {}, std::move(*reader), "["};
+    Channel channel{frame.join_ref, {}, std::move(*access), "["};
     channel.head += frame.join_ref ? json::serialize(json::string(*frame.join_ref)) : "null";
     channel.head += ",null,";
     channel.head += json::serialize(json::string(frame.topic));
     channel.head += R"(,"postgres_changes",{"ids":[)";
+    std::lock_guard lock(mutex_);
     json::array answered;
     if (requested) {
         for (const auto& entry : *requested) {
@@ -133,6 +140,60 @@ std::string Connection::join(const Frame& frame) {
     return reply(frame, "ok", std::move(response));
 }
 
+std::vector<std::string> Connection::update_token(const Frame& frame) {
+    auto token = string_at(frame.payload, "access_token");
+    if (!token) return {};
+    // Checked before taking the lock (it may read the store).
+    auto access = authorize_(*token);
+    std::lock_guard lock(mutex_);
+    auto it = channels_.find(frame.topic);
+    if (it == channels_.end() || it->second.join_ref != frame.join_ref) return {};
+    std::vector<std::string> out;
+    if (!access) {
+        end(it, "Invalid token", out);
+        return out;
+    }
+    const Access& held = it->second.access;
+    if (!access->session.empty() && access->session == held.session && access->role != held.role) {
+        // The role changed under this session: no channel of it keeps the old role's reads.
+        for (auto& [topic, channel] : channels_) {
+            if (channel.access.session == access->session) channel.access = *access;
+        }
+    } else {
+        it->second.access = std::move(*access);
+    }
+    return out;
+}
+
+std::vector<std::string> Connection::end_sessions(const std::vector<std::string>& sessions) {
+    std::vector<std::string> out;
+    std::lock_guard lock(mutex_);
+    for (auto it = channels_.begin(); it != channels_.end();) {
+        const auto& session = it->second.access.session;
+        auto next = std::next(it);
+        if (!session.empty() &&
+            std::find(sessions.begin(), sessions.end(), session) != sessions.end())
+            end(it, "Session ended", out);
+        it = next;
+    }
+    return out;
+}
+
+// As a channel that the server stops: a system message with the reason, then phx_close,
+// after which the client neither rejoins nor expects more frames of it.
+void Connection::end(Channels::iterator it, std::string_view why, std::vector<std::string>& out) {
+    const std::string& topic = it->first;
+    const auto& join_ref = it->second.join_ref;
+    json::object system;
+    system["channel"] = std::string_view(topic).substr(kTopicPrefix.size());
+    system["extension"] = "system";
+    system["message"] = why;
+    system["status"] = "error";
+    out.push_back(serialize(Frame{join_ref, std::nullopt, topic, "system", std::move(system)}));
+    out.push_back(serialize(Frame{join_ref, join_ref, topic, "phx_close", {}}));
+    channels_.erase(it);
+}
+
 SharedFrame ChangeFrames::frame(const std::string& head) {
     auto& shared = frames_[head];
     if (!shared) {
@@ -163,7 +224,8 @@ std::vector<SharedFrame> Connection::on_change(ChangeFrames& frames) const {
             if (head.size() > bare) head += ',';
             head += std::to_string(b.id);
         }
-        if (head.size() == bare || !channel.reader || !channel.reader(change.table)) continue;
+        if (head.size() == bare) continue;
+        if (!channel.access.reader || !channel.access.reader(change.table, row)) continue;
         out.push_back(frames.frame(head));
     }
     return out;

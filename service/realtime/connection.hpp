@@ -3,6 +3,8 @@
 // heartbeats, token updates and leaves, and which change frames the socket receives.
 // Free of any transport; thread-safe (frames come from the socket, changes from the feed).
 
+#include <boost/json/object.hpp>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,9 +22,28 @@
 
 namespace lunavera::realtime {
 
-// Whether the holder of a token may read a table; nullopt from Authorize means a bad token.
-using Reader = std::function<bool(std::string_view table)>;
-using Authorize = std::function<std::optional<Reader>(std::string_view token)>;
+// May the holder of a token read this row of this table (checked for every change).
+using Reader = std::function<bool(std::string_view table, const boost::json::object& row)>;
+
+// What one token may read, as decided when it was presented.
+struct Access {
+    std::string session;  // its sign-in session; empty for the anonymous key
+    std::string role;     // a token update that changes it re-checks every channel
+    Reader reader;
+};
+
+// nullopt means a bad, expired or ended token.
+using Authorize = std::function<std::optional<Access>(std::string_view token)>;
+
+// Bounds on what one socket may ask for, since every change is matched per channel and
+// binding. In line with the hosted service's defaults.
+struct Limits {
+    std::size_t channels = 100;     // joined at once
+    std::size_t bindings = 100;     // postgres_changes of one channel
+    double joins_per_second = 100;  // sustained; a burst may use a second's worth at once
+};
+
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
 using SharedFrame = std::shared_ptr<const std::string>;
 
@@ -45,14 +66,17 @@ class Connection {
   public:
     // `url_token` is the apikey of the socket's address, used by joins that carry no
     // access token (nobody signed in).
-    Connection(Authorize authorize, std::string url_token);
+    Connection(Authorize authorize, std::string url_token, Limits limits = {},
+               Clock clock = std::chrono::steady_clock::now);
 
     // Frames to send back for one received text frame (possibly none).
     std::vector<std::string> on_text(std::string_view text);
-
     // The frames this socket receives for a change: one per joined channel with a matching
-    // subscription whose token may read the table.
+    // subscription whose token may read the row.
     std::vector<SharedFrame> on_change(ChangeFrames& frames) const;
+    // Ends every channel joined with a token of one of these sessions (they were signed
+    // out); the frames tell the client.
+    std::vector<std::string> end_sessions(const std::vector<std::string>& sessions);
 
     std::size_t channel_count() const;
 
@@ -66,18 +90,26 @@ class Connection {
     struct Channel {
         std::optional<std::string> join_ref;
         std::vector<Binding> bindings;
-        Reader reader;
+        Access access;
         std::string head;  // [join_ref,null,topic,"postgres_changes",{"ids":[
     };
+    using Channels = std::map<std::string, Channel>;  // by topic
 
     std::string join(const Frame& frame);
-    Reader reader_for(std::string_view token) const;
+    std::vector<std::string> update_token(const Frame& frame);
+    bool take_join();
+    // Removes the channel and adds the frames that tell the client why.
+    void end(Channels::iterator it, std::string_view why, std::vector<std::string>& out);
 
     Authorize authorize_;
     std::string url_token_;
+    Limits limits_;
+    Clock clock_;
     mutable std::mutex mutex_;
-    std::map<std::string, Channel> channels_;  // by topic
+    Channels channels_;
     std::int64_t next_id_ = 1;
+    double join_allowance_;
+    std::chrono::steady_clock::time_point allowance_at_;
 };
 
 }  // namespace lunavera::realtime

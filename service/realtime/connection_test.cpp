@@ -4,18 +4,13 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <chrono>
+#include <tuple>
 
 namespace lunavera::realtime {
 namespace {
 
 namespace json = boost::json;
-
-// Tokens of the test: "waiter" reads orders and tables, "anon" nothing, anything else is bad.
-std::optional<Reader> authorize(std::string_view token) {
-    if (token == "waiter") return Reader{[](std::string_view t) { return t != "payments"; }};
-    if (token == "anon") return Reader{[](std::string_view) { return false; }};
-    return std::nullopt;
-}
 
 Change change(std::string table, std::string type, std::string row) {
     auto r = json::parse(row).as_object();
@@ -27,6 +22,42 @@ Change change(std::string table, std::string type, std::string row) {
 json::value one(const std::vector<std::string>& frames) {
     EXPECT_EQ(frames.size(), 1u);
     return frames.empty() ? json::value() : json::parse(frames.front());
+}
+
+// Tokens of the test: "waiter" (session s1) reads all but payments, "cashier" (also s1, the
+// same person after a role change) reads all, "other" (session s2) reads all, "anon" nothing;
+// anything else is bad.
+std::optional<Access> authorize(std::string_view token) {
+    auto all = [](std::string_view, const json::object&) { return true; };
+    if (token == "waiter")
+        return Access{"s1", "waiter",
+                      [](std::string_view t, const json::object&) { return t != "payments"; }};
+    if (token == "cashier") return Access{"s1", "cashier", all};
+    if (token == "other") return Access{"s2", "waiter", all};
+    if (token == "anon")
+        return Access{"", "anon", [](std::string_view, const json::object&) { return false; }};
+    return std::nullopt;
+}
+
+std::string join_frame(std::string_view ref, std::string_view topic, std::string_view token,
+                       int bindings = 1) {
+    std::string list;
+    for (int i = 0; i < bindings; ++i) {
+        list += i ? "," : "";
+        list += R"({"event":"*","schema":"public","table":"orders"})";
+    }
+    return "[\"" + std::string(ref) + "\",\"" + std::string(ref) +
+           "\",\"realtime:" + std::string(topic) +
+           R"(","phx_join",{"config":{"postgres_changes":[)" + list + R"(]},"access_token":")" +
+           std::string(token) + "\"}]";
+}
+
+std::string status_of(const std::vector<std::string>& frames) {
+    auto f = one(frames);
+    if (!f.is_array()) return "";
+    const auto& payload = f.as_array()[4].as_object();
+    if (payload.at("status") == "ok") return "ok";
+    return std::string(payload.at("response").at("reason").as_string());
 }
 
 std::vector<std::string> changed(const Connection& c, const Change& change) {
@@ -95,13 +126,8 @@ TEST(RealtimeConnection, HeartbeatLeaveRejoinAndTokens) {
     c.on_text(kJoin);
     auto insert = change("orders", "INSERT", R"({"id":"o2"})");
 
-    // A token update with a stale join_ref is ignored; a bad token reads nothing.
+    // A token update with a stale join_ref is ignored.
     c.on_text(R"(["0","6","realtime:dashboard-realtime","access_token",{"access_token":"bad"}])");
-    EXPECT_EQ(changed(c, insert).size(), 1u);
-    c.on_text(R"(["1","6","realtime:dashboard-realtime","access_token",{"access_token":"bad"}])");
-    EXPECT_TRUE(changed(c, insert).empty());
-    c.on_text(
-        R"(["1","7","realtime:dashboard-realtime","access_token",{"access_token":"waiter"}])");
     EXPECT_EQ(changed(c, insert).size(), 1u);
 
     // A rejoin replaces the channel: frames carry the new join_ref.
@@ -166,6 +192,98 @@ TEST(RealtimeConnection, SocketsWithTheSameFrameShareOneCopy) {
     EXPECT_EQ(fa.front(), fb.front());
     EXPECT_NE(fa.front(), fo.front());  // another join_ref is another frame
     EXPECT_EQ(json::parse(*fo.front()).as_array()[0], "2");
+}
+
+TEST(RealtimeConnection, JoinsOverTheLimitsAreRefused) {
+    auto now = std::chrono::steady_clock::time_point{};
+    const Limits limits{.channels = 2, .bindings = 3, .joins_per_second = 4};
+    Connection c(authorize, "anon", limits, [&] { return now; });
+    struct Step {
+        std::string frame;
+        const char* status;
+    } steps[] = {
+        {join_frame("1", "a", "waiter", 3), "ok"},
+        {join_frame("2", "b", "waiter", 4), "Too many postgres_changes in one channel"},
+        {join_frame("3", "b", "waiter"), "ok"},
+        {join_frame("4", "c", "waiter"), "Too many channels"},
+        {join_frame("5", "a", "waiter"), "ok"},  // a rejoin is no new channel
+        {join_frame("6", "a", "waiter"), "Too many joins per second"},  // the fifth this second
+    };
+    for (const auto& step : steps) EXPECT_EQ(status_of(c.on_text(step.frame)), step.status);
+    EXPECT_EQ(c.channel_count(), 2u);
+
+    // The allowance comes back with time, up to a second's worth.
+    now += std::chrono::milliseconds(250);
+    EXPECT_EQ(status_of(c.on_text(join_frame("6", "a", "waiter"))), "ok");
+    EXPECT_EQ(status_of(c.on_text(join_frame("7", "a", "waiter"))), "Too many joins per second");
+    now += std::chrono::seconds(10);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(status_of(c.on_text(join_frame(std::to_string(8 + i), "b", "waiter"))), "ok");
+    }
+    EXPECT_EQ(status_of(c.on_text(join_frame("12", "b", "waiter"))), "Too many joins per second");
+}
+
+// The frames that end a channel: a system message with the reason, then phx_close with the
+// channel's join_ref (the client ignores a close of another join).
+void expect_ended(const std::vector<std::string>& frames, std::string_view topic,
+                  std::string_view join_ref, std::string_view why) {
+    ASSERT_EQ(frames.size(), 2u);
+    const auto text = [](const json::value& v) { return std::string(v.as_string()); };
+    auto system = json::parse(frames[0]).as_array();
+    auto close = json::parse(frames[1]).as_array();
+    EXPECT_EQ(text(system[0]), join_ref);
+    EXPECT_EQ(text(system[2]), topic);
+    EXPECT_EQ(text(system[3]), "system");
+    EXPECT_EQ(text(system[4].at("status")), "error");
+    EXPECT_EQ(text(system[4].at("message")), why);
+    EXPECT_EQ(text(close[0]), join_ref);
+    EXPECT_EQ(text(close[2]), topic);
+    EXPECT_EQ(text(close[3]), "phx_close");
+}
+
+TEST(RealtimeConnection, ChannelsOfAnEndedSessionEnd) {
+    Connection c(authorize, "anon");
+    c.on_text(join_frame("1", "kitchen", "waiter"));
+    c.on_text(join_frame("2", "tables", "other"));
+    c.on_text(join_frame("3", "public", "anon"));
+    EXPECT_TRUE(c.end_sessions({"s9"}).empty());
+    expect_ended(c.end_sessions({"s1"}), "realtime:kitchen", "1", "Session ended");
+    EXPECT_EQ(c.channel_count(), 2u);
+    EXPECT_EQ(changed(c, change("orders", "INSERT", R"({"id":"o1"})")).size(), 1u);  // s2's
+    EXPECT_TRUE(c.end_sessions({""}).empty());  // the anonymous key has no session
+}
+
+TEST(RealtimeConnection, TokenUpdates) {
+    const auto payment = change("payments", "INSERT", R"({"id":"p1"})");
+    const auto update = [](std::string_view ref, std::string_view topic, std::string_view token) {
+        return "[\"" + std::string(ref) + "\",\"9\",\"realtime:" + std::string(topic) +
+               R"(","access_token",{"access_token":")" + std::string(token) + "\"}]";
+    };
+    {
+        // A token that no longer verifies ends its channel only.
+        Connection c(authorize, "anon");
+        c.on_text(join_frame("1", "a", "waiter"));
+        c.on_text(join_frame("2", "b", "waiter"));
+        expect_ended(c.on_text(update("1", "a", "bad")), "realtime:a", "1", "Invalid token");
+        EXPECT_EQ(c.channel_count(), 1u);
+    }
+    {
+        // A role change under the same session re-checks every channel of that session.
+        Connection c(authorize, "anon");
+        for (const auto& [ref, topic, token] :
+             {std::tuple{"1", "a", "waiter"}, {"2", "b", "waiter"}, {"3", "c", "other"}}) {
+            c.on_text(std::string(R"([")") + ref + R"(",")" + ref + R"(","realtime:)" + topic +
+                      R"(","phx_join",{"config":{"postgres_changes":[{"event":"*",)"
+                      R"("schema":"public","table":"payments"}]},"access_token":")" +
+                      token + "\"}]");
+        }
+        EXPECT_EQ(changed(c, payment).size(), 1u);  // only s2's channel reads payments
+        EXPECT_TRUE(c.on_text(update("1", "a", "cashier")).empty());
+        EXPECT_EQ(changed(c, payment).size(), 3u);
+        // The same role again changes only the channel it was sent to.
+        EXPECT_TRUE(c.on_text(update("3", "c", "anon")).empty());
+        EXPECT_EQ(changed(c, payment).size(), 2u);
+    }
 }
 
 }  // namespace

@@ -18,27 +18,50 @@ void Hub::remove(const Connection* connection) {
     std::erase_if(entries_, [&](const Entry& e) { return e.key == connection; });
 }
 
-void Hub::publish(const Change& change) {
-    using Live = std::pair<std::shared_ptr<Connection>, std::shared_ptr<http::WebSocketConnection>>;
-    std::vector<Live> live;
-    {
-        std::lock_guard lock(mutex_);
-        std::erase_if(entries_, [](const Entry& e) { return e.connection.expired(); });
-        live.reserve(entries_.size());
-        for (const auto& e : entries_) {
-            auto connection = e.connection.lock();
-            auto socket = e.socket.lock();
-            if (connection && socket) live.emplace_back(std::move(connection), std::move(socket));
-        }
+std::vector<Hub::Live> Hub::live() {
+    std::vector<Live> out;
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [](const Entry& e) { return e.connection.expired(); });
+    out.reserve(entries_.size());
+    for (const auto& e : entries_) {
+        auto connection = e.connection.lock();
+        auto socket = e.socket.lock();
+        if (connection && socket) out.emplace_back(std::move(connection), std::move(socket));
     }
-    // Outside the lock; sockets that receive the same frame share one copy of it. Handed
-    // over in slices, so that the first sockets are written while the rest are matched.
+    return out;
+}
+
+void Hub::receive(Connection& connection, const std::shared_ptr<http::WebSocketConnection>& socket,
+                  std::string_view text) {
+    std::lock_guard order(order_);
+    std::vector<http::Outgoing> out;
+    for (auto& frame : connection.on_text(text)) {
+        out.push_back({socket, std::make_shared<const std::string>(std::move(frame))});
+    }
+    if (!out.empty()) deliver_(std::move(out));
+}
+
+void Hub::publish(const Change& change) {
+    std::lock_guard order(order_);
+    // Sockets that receive the same frame share one copy of it. Handed over in slices, so
+    // that the first sockets are written while the rest are matched.
     constexpr std::size_t kSlice = 64;
     ChangeFrames frames(change);
     std::vector<http::Outgoing> out;
-    for (const auto& [connection, socket] : live) {
+    for (const auto& [connection, socket] : live()) {
         for (auto& frame : connection->on_change(frames)) out.push_back({socket, std::move(frame)});
         if (out.size() >= kSlice) deliver_(std::exchange(out, {}));
+    }
+    if (!out.empty()) deliver_(std::move(out));
+}
+
+void Hub::end_sessions(const std::vector<std::string>& sessions) {
+    std::lock_guard order(order_);
+    std::vector<http::Outgoing> out;
+    for (const auto& [connection, socket] : live()) {
+        for (auto& frame : connection->end_sessions(sessions)) {
+            out.push_back({socket, std::make_shared<const std::string>(std::move(frame))});
+        }
     }
     if (!out.empty()) deliver_(std::move(out));
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "http/router.hpp"
@@ -14,7 +15,7 @@ namespace lunavera::realtime {
 
 class Hub {
   public:
-    // Hands one change's frames to their sockets; must keep each socket's frames in order.
+    // Hands frames to their sockets; must keep each socket's frames in the order of the calls.
     using Deliver = std::function<void(std::vector<http::Outgoing>)>;
 
     explicit Hub(Deliver deliver = http::send_all);
@@ -24,8 +25,14 @@ class Hub {
              std::weak_ptr<http::WebSocketConnection> socket);
     void remove(const Connection* connection);
 
+    // One text frame from a socket; the answers go out through the same hand-off as the
+    // changes, so a change committed while a join is answered follows its reply.
+    void receive(Connection& connection, const std::shared_ptr<http::WebSocketConnection>& socket,
+                 std::string_view text);
     // Called by the change feed, one change at a time, in commit order.
     void publish(const Change& change);
+    // Ends the channels of signed-out sessions on every socket.
+    void end_sessions(const std::vector<std::string>& sessions);
 
     std::size_t size() const;
 
@@ -35,7 +42,13 @@ class Hub {
         const Connection* key;
         std::weak_ptr<http::WebSocketConnection> socket;
     };
+    using Live = std::pair<std::shared_ptr<Connection>, std::shared_ptr<http::WebSocketConnection>>;
+    std::vector<Live> live();
+
     Deliver deliver_;
+    // Held across each answer, change and ending, so that their frames are handed over in the
+    // order they were decided.
+    std::mutex order_;
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+#include <mutex>
+#include <thread>
 
 namespace lunavera::realtime {
 namespace {
@@ -16,8 +18,10 @@ class FakeSocket : public http::WebSocketConnection {
     void close() override {}
 };
 
-std::optional<Reader> authorize(std::string_view token) {
-    if (token == "waiter") return Reader{[](std::string_view t) { return t != "payments"; }};
+std::optional<Access> authorize(std::string_view token) {
+    if (token == "waiter")
+        return Access{"s1", "waiter",
+                      [](std::string_view t, const json::object&) { return t != "payments"; }};
     return std::nullopt;
 }
 
@@ -89,6 +93,56 @@ TEST(RealtimeHub, ClosedSocketsAndDroppedConnectionsReceiveNothing) {
     hub.publish(change("orders", "o2"));
     EXPECT_EQ(delivered, 0);
     EXPECT_EQ(hub.size(), 0u);
+}
+
+// What one socket was handed, in order: the event of each frame.
+struct Recorder {
+    std::mutex mutex;
+    std::vector<std::string> events;
+    Hub::Deliver deliver() {
+        return [this](std::vector<http::Outgoing> frames) {
+            std::lock_guard lock(mutex);
+            for (const auto& f : frames) {
+                events.push_back(std::string(json::parse(*f.text).as_array()[3].as_string()));
+            }
+        };
+    }
+};
+
+TEST(RealtimeHub, AChangeCommittedDuringAJoinFollowsItsReply) {
+    Recorder recorder;
+    Hub hub(recorder.deliver());
+    const auto insert = change("orders", "o1");
+    std::thread committing;
+    // The change is published from another thread while the join is being decided.
+    auto connection = std::make_shared<Connection>(
+        [&](std::string_view token) {
+            committing = std::thread([&] { hub.publish(insert); });
+            return authorize(token);
+        },
+        "");
+    auto socket = std::make_shared<FakeSocket>();
+    hub.add(connection, socket);
+    hub.receive(*connection, socket, join("orders"));
+    committing.join();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"phx_reply", "postgres_changes"}));
+}
+
+TEST(RealtimeHub, AnEndedSessionEndsItsChannelsOnEverySocket) {
+    Recorder recorder;
+    Hub hub(recorder.deliver());
+    std::vector<std::shared_ptr<Connection>> connections;
+    std::vector<std::shared_ptr<FakeSocket>> sockets;
+    for (int i = 0; i < 2; ++i) {
+        connections.push_back(std::make_shared<Connection>(authorize, ""));
+        sockets.push_back(std::make_shared<FakeSocket>());
+        hub.add(connections.back(), sockets.back());
+        hub.receive(*connections.back(), sockets.back(), join("orders"));
+    }
+    hub.end_sessions({"s1"});
+    hub.publish(change("orders", "o1"));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"phx_reply", "phx_reply", "system",
+                                                         "phx_close", "system", "phx_close"}));
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 #include <memory>
 #include <variant>
 
-#include "access/policy.hpp"
 #include "app.hpp"
 #include "auth/jwt.hpp"
 #include "realtime/change.hpp"
 #include "realtime/connection.hpp"
 #include "realtime/hub.hpp"
+#include "realtime/read_access.hpp"
 #include "store/catalogue.hpp"
 
 namespace lunavera::realtime {
@@ -56,9 +56,10 @@ Change to_wire(const store::Change& c) {
     return make_change(c.table, c.type, c.record, c.old_record, columns, c.commit_timestamp);
 }
 
-// A token's reader: the access matrix's select right, for as long as the token is valid.
+// A token's access: what a REST read of `*` would show its caller, for as long as the token
+// is valid. The session is kept so that a sign-out can end the channels.
 Authorize authorizer(App& app) {
-    return [&app](std::string_view token) -> std::optional<Reader> {
+    return [&app](std::string_view token) -> std::optional<Access> {
         auth::AuthContext who;
         try {
             who = app.auth.authenticate_token(token);
@@ -72,10 +73,12 @@ Authorize authorizer(App& app) {
                 expires = exp->to_number<std::int64_t>();
             }
         }
-        return Reader{[&app, who, expires](std::string_view table) {
-            return app.auth.now() < expires &&
-                   access::check(who, table, access::Action::select).allowed;
-        }};
+        std::string role = who.is_user() ? std::string(auth::to_string(who.role)) : "anon";
+        return Access{who.session_id, std::move(role),
+                      [&app, reads = read_access(who), expires](std::string_view table,
+                                                                const json::object& row) {
+                          return app.auth.now() < expires && reads(table, row);
+                      }};
     };
 }
 
@@ -86,10 +89,7 @@ class Listener : public http::WebSocketListener {
         : connection_(std::move(connection)), socket_(std::move(socket)), hub_(std::move(hub)) {}
 
     void on_text(std::string_view text) override {
-        auto socket = socket_.lock();
-        for (auto& frame : connection_->on_text(text)) {
-            if (socket) socket->send_text(std::move(frame));
-        }
+        if (auto socket = socket_.lock()) hub_->receive(*connection_, socket, text);
     }
 
     void on_close() override { hub_->remove(connection_.get()); }
@@ -106,6 +106,9 @@ void bind_realtime_routes(http::Router& router, App& app) {
     auto hub = std::make_shared<Hub>();
     // Every committed write passes the store's feed, in commit order, whoever made it.
     app.store.subscribe([hub](const store::Change& change) { hub->publish(to_wire(change)); });
+    // A signed-out session reads nothing more, on REST or here.
+    app.auth.on_sessions_ended(
+        [hub](const std::vector<std::string>& sessions) { hub->end_sessions(sessions); });
 
     router.add_websocket(
         "/realtime/v1/websocket",
