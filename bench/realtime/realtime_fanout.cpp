@@ -1,8 +1,9 @@
 // Fan-out latency of the realtime service: a change committed through the store reaches N
-// sockets subscribed as the screens subscribe. The floor is a bare WebSocket echo round trip
-// over the same loopback, measured in the same run; the service's own heartbeat round trip is
-// shown beside it. The first and last receipt of each change and the time the committing
-// thread spends on the hand-off show where the fan-out's time goes.
+// sockets subscribed as the screens subscribe. Its floor is a bare broadcast of the same frame
+// to the same sockets by the same server, from one thread, with no store and no commit,
+// measured in the same run (rounds alternate). A bare WebSocket echo round trip and the
+// service's own heartbeat round trip are shown beside them. The first and last receipt of each
+// change and the time the committing thread spends on the hand-off show where the time goes.
 //   lunavera_bench_realtime [--sockets N] [--changes N] [--echoes N] [--client-threads N]
 
 #include <algorithm>
@@ -24,12 +25,14 @@
 #include <vector>
 
 #include "../common/bench_service.hpp"
+#include "http/router.hpp"
 #include "http/server.hpp"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
+namespace http = lunavera::http;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -63,13 +66,16 @@ double percentile(std::vector<double> v, double p) {
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// One subscribed socket; every frame after the join reply is a change.
+// The two kinds of round: a committed change, and the bare broadcast of its frame.
+enum Kind { kChange = 0, kBroadcast = 1 };
+
+// One subscribed socket; every frame after the join reply is a change or a broadcast of one.
 struct Subscriber {
     explicit Subscriber(net::io_context& ioc) : ws(ioc) {}
     websocket::stream<tcp::socket> ws;
     beast::flat_buffer buffer;
-    std::vector<double> latencies;  // touched only by the socket's reading thread
-    std::size_t frame_size = 0;
+    std::vector<double> latencies[2];  // by Kind; touched only by the socket's reading thread
+    std::string frame;                 // the last one received
 };
 
 // The floor: the same frame size echoed by a bare Beast WebSocket server on loopback.
@@ -132,14 +138,30 @@ int main(int argc, char** argv) {
     });
 
     // Subscribed before the routes, so it runs first after each commit: the commit time.
-    std::atomic<Clock::rep> committed{0};
+    std::atomic<Clock::rep> started{0};
     app.store.subscribe([&](const lunavera::store::Change&) {
-        committed.store(Clock::now().time_since_epoch().count());
+        started.store(Clock::now().time_since_epoch().count());
     });
-    const auto router = lunavera::build_router(app);
-    lunavera::http::ServerOptions server_options;
+    // The service's routes, behind one that keeps the server's end of every realtime socket
+    // for the bare broadcast.
+    const auto service_router = lunavera::build_router(app);
+    std::vector<std::shared_ptr<http::WebSocketConnection>> server_sockets;
+    std::mutex server_sockets_mutex;
+    http::Router router;
+    router.add_websocket(
+        "/realtime/v1/websocket",
+        [&](const http::Request& request, std::shared_ptr<http::WebSocketConnection> socket) {
+            http::Request routed = request;
+            const auto* handler = service_router.match_websocket(routed);
+            {
+                std::lock_guard lock(server_sockets_mutex);
+                server_sockets.push_back(socket);
+            }
+            return (*handler)(routed, std::move(socket));
+        });
+    http::ServerOptions server_options;
     server_options.port = 0;
-    lunavera::http::Server server(router, server_options);
+    http::Server server(router, server_options);
     server.listen();
     std::thread serving([&] { server.run(); });
 
@@ -188,16 +210,17 @@ int main(int argc, char** argv) {
     std::condition_variable all_received;
     std::atomic<int> received{0};
     std::atomic<int> round{0};
+    std::atomic<int> kind{kChange};
     constexpr int kWarmUp = 10;
     std::function<void(Subscriber&)> read_next = [&](Subscriber& s) {
-        s.ws.async_read(s.buffer, [&, sp = &s](beast::error_code ec, std::size_t n) {
+        s.ws.async_read(s.buffer, [&, sp = &s](beast::error_code ec, std::size_t) {
             if (ec) return;
             const auto now = Clock::now().time_since_epoch().count();
+            sp->frame = beast::buffers_to_string(sp->buffer.data());
             sp->buffer.consume(sp->buffer.size());
             if (round.load() >= kWarmUp) {
-                sp->latencies.push_back(micros(Clock::duration(now - committed.load())));
+                sp->latencies[kind.load()].push_back(micros(Clock::duration(now - started.load())));
             }
-            sp->frame_size = n;
             if (received.fetch_add(1) + 1 == options.sockets) {
                 std::lock_guard lock(mutex);
                 all_received.notify_one();
@@ -209,10 +232,22 @@ int main(int argc, char** argv) {
     std::vector<std::thread> reading;
     for (auto& c : contexts) reading.emplace_back([&c] { c->run(); });
 
-    // How long the committing thread spends handing the change to the sockets.
-    std::vector<double> hand_off;
+    const auto wait_for_all = [&](int k) {
+        std::unique_lock lock(mutex);
+        if (all_received.wait_for(lock, std::chrono::seconds(10),
+                                  [&] { return received.load() == options.sockets; })) {
+            return true;
+        }
+        std::fprintf(stderr, "round %d reached %d of %d sockets\n", k, received.load(),
+                     options.sockets);
+        return false;
+    };
+
+    // A committed change, then the bare broadcast of the frame it produced, round by round.
+    std::vector<double> hand_off;  // the committing thread's time after the commit
     for (int k = 0; k < options.changes + kWarmUp; ++k) {
         round.store(k);
+        kind.store(kChange);
         received.store(0);
         app.store.write(admin, [&](lunavera::store::Connection& c) {
             c.cached("UPDATE tables SET capacity = ? WHERE id = ?")
@@ -221,14 +256,15 @@ int main(int argc, char** argv) {
                 .run();
         });
         const auto returned = Clock::now().time_since_epoch().count();
-        if (k >= kWarmUp) hand_off.push_back(micros(Clock::duration(returned - committed.load())));
-        std::unique_lock lock(mutex);
-        if (!all_received.wait_for(lock, std::chrono::seconds(10),
-                                   [&] { return received.load() == options.sockets; })) {
-            std::fprintf(stderr, "change %d reached %d of %d sockets\n", k, received.load(),
-                         options.sockets);
-            return 1;
-        }
+        if (k >= kWarmUp) hand_off.push_back(micros(Clock::duration(returned - started.load())));
+        if (!wait_for_all(k)) return 1;
+
+        kind.store(kBroadcast);
+        received.store(0);
+        const auto frame = std::make_shared<const std::string>(subscribers.front()->frame);
+        started.store(Clock::now().time_since_epoch().count());
+        for (const auto& socket : server_sockets) socket->send_text(frame);
+        if (!wait_for_all(k)) return 1;
     }
     for (auto& s : subscribers) {
         beast::error_code ec;
@@ -236,42 +272,48 @@ int main(int argc, char** argv) {
     }
     for (auto& c : contexts) c->stop();
     for (auto& t : reading) t.join();
+    server_sockets.clear();
     server.stop();
     serving.join();
 
-    std::vector<double> latencies, first, last;
-    for (const auto& sub : subscribers)
-        latencies.insert(latencies.end(), sub->latencies.begin(), sub->latencies.end());
-    // Every socket gets one frame per change, so index k of each socket is change k.
+    const auto all_of = [&](Kind k) {
+        std::vector<double> out;
+        for (const auto& sub : subscribers)
+            out.insert(out.end(), sub->latencies[k].begin(), sub->latencies[k].end());
+        return out;
+    };
+    const auto latencies = all_of(kChange);
+    const auto broadcast = all_of(kBroadcast);
+    // Every socket gets one frame per round, so index k of each socket is round k.
+    std::vector<double> first, last;
     for (std::size_t k = 0; k < static_cast<std::size_t>(options.changes); ++k) {
         double lo = 1e300, hi = 0;
         for (const auto& sub : subscribers) {
-            if (k >= sub->latencies.size()) continue;
-            lo = std::min(lo, sub->latencies[k]);
-            hi = std::max(hi, sub->latencies[k]);
+            if (k >= sub->latencies[kChange].size()) continue;
+            lo = std::min(lo, sub->latencies[kChange][k]);
+            hi = std::max(hi, sub->latencies[kChange][k]);
         }
         first.push_back(lo);
         last.push_back(hi);
     }
-    const std::size_t frame_size = subscribers.front()->frame_size;
+    const std::size_t frame_size = subscribers.front()->frame.size();
     const auto echo = echo_round_trips(options.echoes, frame_size);
-    const double p50 = percentile(latencies, 0.50), p99 = percentile(latencies, 0.99);
-    const double e50 = percentile(echo, 0.50), e99 = percentile(echo, 0.99);
+    const double p99 = percentile(latencies, 0.99), b99 = percentile(broadcast, 0.99);
+    const auto line = [](const char* what, const std::vector<double>& v, const char* note = "") {
+        std::printf("  %-36s p50 %9.1f us   p99 %9.1f us%s\n", what, percentile(v, 0.50),
+                    percentile(v, 0.99), note);
+    };
     std::printf(
         "realtime fan-out: %d sockets x %d changes (%zu-byte frames), commit to receipt,"
         " %d client threads\n",
         options.sockets, options.changes, frame_size, options.client_threads);
-    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us\n", "service, every socket", p50, p99);
-    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us\n", "  first socket of each change",
-                percentile(first, 0.50), percentile(first, 0.99));
-    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us\n", "  last socket of each change",
-                percentile(last, 0.50), percentile(last, 0.99));
-    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us\n", "  hand-off on the committing thread",
-                percentile(hand_off, 0.50), percentile(hand_off, 0.99));
-    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us   (%d round trips)\n",
-                "floor: bare WebSocket echo RTT", e50, e99, options.echoes);
-    std::printf("  %-34s p50 %9.1f us   p99 %9.1f us   (%d round trips)\n", "service heartbeat RTT",
-                percentile(heartbeat, 0.50), percentile(heartbeat, 0.99), options.echoes);
-    std::printf("  p99 / floor p99 = %.2f (goal: within 5)\n", e99 > 0 ? p99 / e99 : 0.0);
+    line("service, every socket", latencies);
+    line("  first socket of each change", first);
+    line("  last socket of each change", last);
+    line("  hand-off on the committing thread", hand_off);
+    line("floor: bare broadcast, every socket", broadcast, "   (same frame, sockets, server)");
+    line("bare WebSocket echo RTT", echo);
+    line("service heartbeat RTT", heartbeat);
+    std::printf("  p99 / broadcast p99 = %.2f (goal: at most 1.5)\n", b99 > 0 ? p99 / b99 : 0.0);
     return 0;
 }
