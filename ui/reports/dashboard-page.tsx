@@ -92,14 +92,14 @@ function DayFigures({ metrics, seesMoney }: { metrics: DashboardMetrics; seesMon
   return (
     <>
       {seesMoney && (
-        <div className="grid grid-cols-2 gap-4 xl:grid-cols-4">
+        <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
           <MoneyCard label="Güncel Ciro" amount={metrics.totalRevenue} tone="text-primary" large />
           <MoneyCard label="Nakit" amount={metrics.cashTotal} tone="text-green-500" />
           <MoneyCard label="Kredi Kartı" amount={metrics.cardTotal} tone="text-blue-500" />
           <MoneyCard label="Havale/EFT" amount={metrics.transferTotal} tone="text-purple-500" />
         </div>
       )}
-      <div className="grid grid-cols-2 gap-4 xl:grid-cols-4">
+      <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
         <CountCard label="Açık Adisyon" count={metrics.openOrdersCount} tone="text-primary" icon={CardSigns.open} />
         <CountCard label="Kapanan Adisyon" count={metrics.closedOrdersCount} tone="text-green-500" icon={CardSigns.closed} />
         <CountCard label="Bekleyen Sipariş" count={metrics.pendingItemsCount} tone="text-orange-500" icon={CardSigns.pending} />

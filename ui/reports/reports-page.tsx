@@ -115,12 +115,12 @@ function TabContent({ tab, figures }: { tab: ReportTab; figures: ReportFigures }
           <ChartPanel title="Ödeme Yöntemi Dağılımı" empty={figures.shares.length === 0}>
             <div className="flex flex-wrap items-center gap-10">
               <RingChart shares={figures.shares} />
-              <ul className="space-y-3">
+              <ul className="grid grid-cols-[auto_auto_auto] items-center gap-x-3 gap-y-3">
                 {figures.shares.map((share, index) => (
-                  <li key={share.name} className="flex items-center gap-3">
+                  <li key={share.name} className="contents">
                     <span className="h-3 w-3 rounded-full" style={{ background: paletteColor(index) }} />
-                    <span className="min-w-28">{share.name}</span>
-                    <span className="font-semibold">{formatLira(share.value)}</span>
+                    <span className="pr-4">{share.name}</span>
+                    <span className="text-right font-semibold">{formatLira(share.value)}</span>
                   </li>
                 ))}
               </ul>
