@@ -56,7 +56,7 @@ export function PaymentPanel({ remaining, amountText, onAmountText, payments, on
         <ul className="mt-4 space-y-2" aria-label="Ödemeler">
           {payments.map((payment, position) => (
             <li key={position} className="flex items-center justify-between rounded-md bg-secondary/60 px-3 py-2">
-              <span className="text-xs font-semibold tracking-wide uppercase">{payment.method}</span>
+              <span className="text-xs font-semibold tracking-wide">{payment.method.toUpperCase()}</span>
               <span className="ml-auto font-mono">{formatLira(payment.amount)}</span>
               <button
                 type="button"
