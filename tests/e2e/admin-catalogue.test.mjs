@@ -189,6 +189,20 @@ describe('catalogue record pages', () => {
       assert.equal(await page.getByRole('button', { name: '+ Yeni Ürün Ekle' }).isDisabled(), true);
       assert.equal(await page.locator('div.group').count(), 0, 'no product card while the card shows');
     }));
+
+  it('shows a failed category read in place of the page', () =>
+    asAdmin(async (page) => {
+      await page.route(/\/rest\/v1\/categories\?select=\*/, (route) =>
+        route.fulfill({
+          status: 500,
+          contentType: 'application/json',
+          body: JSON.stringify({ message: 'okuma bozuldu', code: 'XX000', details: null, hint: null }),
+        }),
+      );
+      await page.goto(`${baseUrl}/admin/categories`);
+      await page.getByText('HATA OLUŞTU: okuma bozuldu', { exact: true }).waitFor();
+      assert.equal(await page.getByRole('heading', { name: 'Kategori Yönetimi' }).count(), 0);
+    }));
 });
 
 describe('saves that keep what changed elsewhere', () => {

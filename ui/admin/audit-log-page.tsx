@@ -25,7 +25,7 @@ export function AuditLogPage() {
   const rows = log.data ?? [];
 
   return (
-    <div className="space-y-6 p-6">
+    <div lang="tr" className="space-y-6 p-6">
       <header>
         <h1 className="text-2xl font-bold">Sistem Denetim Günlüğü (Audit Logs)</h1>
         <p className="text-muted-foreground">Sistemdeki tüm önemli değişikliklerin detaylı kaydı.</p>

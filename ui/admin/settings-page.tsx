@@ -106,7 +106,7 @@ export function SettingsPage() {
   };
 
   return (
-    <div className="space-y-6 p-6">
+    <div lang="tr" className="space-y-6 p-6">
       <header>
         <h1 className="text-2xl font-bold">Sistem Ayarları</h1>
         <p className="text-muted-foreground">İşletme bilgileri, yazıcı tercihleri ve genel ayarlar.</p>

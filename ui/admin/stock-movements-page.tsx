@@ -77,7 +77,7 @@ export function StockMovementsPage() {
   const rows = journal.data ?? [];
 
   return (
-    <div className="space-y-6 p-6">
+    <div lang="tr" className="space-y-6 p-6">
       <header className="flex flex-wrap items-center justify-between gap-4">
         <div>
           <h1 className="text-2xl font-bold">Stok Hareketleri</h1>

@@ -47,7 +47,7 @@ export function RecordListPage<Row extends { id: Id }, F extends object>(props: 
   };
 
   return (
-    <div className="space-y-6 p-6">
+    <div lang="tr" className="space-y-6 p-6">
       <header className="flex flex-wrap items-center justify-between gap-4">
         <div>
           <h1 className="text-2xl font-bold">{texts.heading}</h1>
