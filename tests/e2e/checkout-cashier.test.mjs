@@ -152,6 +152,10 @@ describe('closing a bill', () => {
       const { order, payments } = await stored(orderId);
       assert.equal(order.status, 'Open');
       assert.deepEqual(payments, []);
+      // Leave no open bill behind for the files that run after this one.
+      await pay(page, 'all', 'Nakit');
+      await closeButton(page).click();
+      await page.getByText('Bu hesap başarıyla kapatılmıştır.').waitFor();
     } finally {
       await context.close();
     }
