@@ -1,8 +1,11 @@
 #include "application.hpp"
 
+#include <boost/json/value.hpp>
 #include <iostream>
 
 #include "asset_serving.hpp"
+#include "commands/arguments.hpp"
+#include "commands/core_services.hpp"
 #include "commands/grant_lookup.hpp"
 #include "platform/start_scripts.hpp"
 
@@ -52,6 +55,28 @@ platform::SchemeResponse serve(const AssetLookup& lookup, std::string_view path)
     }
 }
 
+// Each plug-in in list order, with the section of the plug-in settings stored under its name.
+std::optional<platform::Error> initialize_plugins(const PluginList& plugins,
+                                                  const ShellConfig& config) {
+    for (const auto& plugin : plugins.entries()) {
+        boost::json::value section;
+        std::optional<std::string> cause;
+        if (const auto it = config.plugins.find(plugin->name()); it != config.plugins.end()) {
+            auto parsed = commands::parse_payload(it->second);
+            if (auto* reason = std::get_if<std::string>(&parsed))
+                cause = *reason;
+            else
+                section = std::move(std::get<boost::json::value>(parsed));
+        }
+        if (!cause) cause = plugin->initialize(section);
+        if (cause) {
+            return platform::Error{"failed to initialize plugin `" + std::string(plugin->name()) +
+                                   "`: " + *cause};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string web_view_data_directory(const ShellContext& context) {
@@ -79,10 +104,29 @@ platform::Result<std::unique_ptr<Application>> Application::build(ApplicationBui
     };
     if (auto error = shell.start(std::move(options))) return *error;
 
+    // The core services, then the plug-ins.
+    const auto& config = app->context_.config;
+    app->events_ = std::make_shared<commands::EventHub>(shell.desktop());
+    commands::CoreParts core{
+        {config.product_name, config.version, config.identifier, shell.platform_version()},
+        &shell.desktop(),
+        app->builder_.resources(),
+        app->events_,
+        app->builder_.fs_scope()};
+    for (auto& service : commands::make_core_services(core)) {
+        const std::string name(service->name());
+        app->core_services_.emplace(name, std::move(service));
+    }
+    if (auto error = initialize_plugins(app->builder_.plugins(), config)) return *error;
+    shell.set_page_started_handler(
+        [events = app->events_](const std::string& label) { events->page_started(label); });
+
     commands::DispatcherParts parts;
     parts.invoke_key = app->builder_.invoke_key();
     parts.grants = commands::make_grant_lookup(app->context_.grants, kAppOrigin);
-    parts.plugins = [plugins = &app->builder_.plugins()](std::string_view name) {
+    parts.plugins = [plugins = &app->builder_.plugins(),
+                     core = &app->core_services_](std::string_view name) -> commands::Plugin* {
+        if (const auto it = core->find(name); it != core->end()) return it->second.get();
         return plugins->find(name);
     };
     parts.handler = app->builder_.command_handler();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app_builder.hpp"
 #include "asset_serving.hpp"
+#include "commands/event_hub.hpp"
 #include "commands/task_pool.hpp"
 #include "config/shell_context.hpp"
 #include "platform/shell.hpp"
@@ -19,7 +21,8 @@ inline constexpr const char* kAppOrigin = "lunavera://localhost";
 class Application {
   public:
     // Starts the platform with the record's data folder, the embedded files (or `files`, in
-    // test builds) and the start-up scripts, and connects the page's calls to the dispatcher.
+    // test builds) and the start-up scripts, then the core services and the plug-ins (each
+    // with its settings section), and connects the page's calls to the dispatcher.
     static platform::Result<std::unique_ptr<Application>> build(ApplicationBuilder builder,
                                                                 ShellContext context,
                                                                 platform::Shell& shell,
@@ -38,6 +41,8 @@ class Application {
     platform::Shell& shell_;
     // Plug-in commands run here; a waiting picker holds only its own task thread.
     commands::TaskPool tasks_{4};
+    std::shared_ptr<commands::EventHub> events_;
+    std::map<std::string, std::unique_ptr<commands::Plugin>, std::less<>> core_services_;
     std::unique_ptr<commands::Dispatcher> dispatcher_;
 };
 

@@ -8,10 +8,9 @@ namespace lunavera {
 
 void add_standard_plugins(ApplicationBuilder& builder, commands::DialogLayer& dialogs,
                           commands::LinkOpener& opener) {
-    // The picker admits the chosen file into the file-system service's scope.
-    auto scope = std::make_shared<commands::FsScope>();
-    builder.add_plugin(commands::make_fs_plugin(scope));
-    builder.add_plugin(commands::make_dialog_plugin(dialogs, scope));
+    // The pickers admit the chosen files into the file-system service's scope.
+    builder.add_plugin(commands::make_fs_plugin(builder.fs_scope(), builder.resources()));
+    builder.add_plugin(commands::make_dialog_plugin(dialogs, builder.fs_scope()));
     builder.add_plugin(commands::make_opener_plugin(opener));
 }
 

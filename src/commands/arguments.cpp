@@ -1,7 +1,8 @@
 #include "arguments.hpp"
 
-#include <boost/json/parse.hpp>
+#include <algorithm>
 #include <boost/json/serialize.hpp>
+#include <boost/json/stream_parser.hpp>
 #include <boost/json/value.hpp>
 
 namespace lunavera::commands {
@@ -14,7 +15,9 @@ ArgumentError argument_error(std::string_view command, std::string_view key,
             "`: " + std::string(reason)};
 }
 
-// The JSON reader's wording when a text was expected and something else came.
+}  // namespace
+
+// The JSON reader's wording when one kind was expected and something else came.
 std::string type_mismatch(const boost::json::value& value, std::string_view expected) {
     std::string what;
     switch (value.kind()) {
@@ -44,27 +47,53 @@ std::string type_mismatch(const boost::json::value& value, std::string_view expe
     return "invalid type: " + what + ", expected " + std::string(expected);
 }
 
-}  // namespace
+std::variant<boost::json::value, std::string> parse_payload(std::string_view text) {
+    boost::json::stream_parser parser;
+    boost::system::error_code ec;
+    const std::size_t read = parser.write(text.data(), text.size(), ec);
+    if (!ec) parser.finish(ec);
+    if (!ec) return parser.release();
+    // Where the reader stopped, counted the way an editor shows it.
+    const auto consumed = text.substr(0, std::min(read, text.size()));
+    const auto line_start = consumed.rfind('\n');
+    const std::size_t line = 1 + std::count(consumed.begin(), consumed.end(), '\n');
+    const std::size_t column =
+        1 + consumed.size() - (line_start == std::string_view::npos ? 0 : line_start + 1);
+    return ec.message() + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
 
-std::variant<boost::json::value, ArgumentError> read_argument(std::string_view command,
-                                                              std::string_view key,
-                                                              const CommandRequest& request) {
+std::variant<boost::json::value, ArgumentError> read_whole_payload(std::string_view command,
+                                                                   std::string_view key,
+                                                                   const CommandRequest& request) {
     const auto* json = std::get_if<JsonPayload>(&request.payload);
     if (!json) {
         return argument_error(command, key,
                               "command " + std::string(command) + " expected a value for key " +
                                   std::string(key) + " but the IPC call used a bytes payload");
     }
-    boost::system::error_code ec;
-    boost::json::value payload = boost::json::parse(json->text, ec);
-    // A payload that is not an object (or not JSON at all) has no keys.
-    boost::json::object* object = ec ? nullptr : payload.if_object();
-    boost::json::value* value = object ? object->if_contains(key) : nullptr;
-    if (!value) {
-        return argument_error(
-            command, key,
-            "command " + std::string(command) + " missing required key " + std::string(key));
+    auto parsed = parse_payload(json->text);
+    // A payload that is not JSON is answered with the reader's own error.
+    if (auto* reason = std::get_if<std::string>(&parsed)) {
+        return argument_error(command, key, *reason);
     }
+    return std::move(std::get<boost::json::value>(parsed));
+}
+
+ArgumentError missing_key_error(std::string_view command, std::string_view key) {
+    return argument_error(
+        command, key,
+        "command " + std::string(command) + " missing required key " + std::string(key));
+}
+
+std::variant<boost::json::value, ArgumentError> read_argument(std::string_view command,
+                                                              std::string_view key,
+                                                              const CommandRequest& request) {
+    auto payload = read_whole_payload(command, key, request);
+    if (auto* error = std::get_if<ArgumentError>(&payload)) return std::move(*error);
+    // A payload that is not an object has no keys.
+    boost::json::object* object = std::get<boost::json::value>(payload).if_object();
+    boost::json::value* value = object ? object->if_contains(key) : nullptr;
+    if (!value) return missing_key_error(command, key);
     return std::move(*value);
 }
 

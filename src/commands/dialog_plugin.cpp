@@ -1,12 +1,22 @@
+// dialog: the system's pickers and message boxes, modal to the calling window.
+//   save {options: {title?, defaultPath?, filters?, canCreateDirectories?}} → the chosen path or
+//     null; the chosen file is admitted into the file-system service's scope
+//   open {options: {title?, defaultPath?, filters?, multiple?, directory?, recursive?}} → null, a
+//     path, or a list of paths when `multiple`; chosen files are admitted, chosen folders with
+//     their entries (everything below them when `recursive`)
+//   message {message, title?, kind?: "info" | "warning" | "error",
+//            buttons?: "Ok" | "OkCancel" | "YesNo"} → true when Ok or Yes was pressed
+// A filter is {name, extensions: ["csv", …]}.
 #include "dialog_plugin.hpp"
 
+#include <boost/json/array.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/string.hpp>
 #include <filesystem>
 #include <variant>
 
 #include "arguments.hpp"
-#include "unsupported.hpp"
+#include "service.hpp"
 #include "utf8.hpp"
 
 namespace lunavera::commands {
@@ -14,6 +24,30 @@ namespace lunavera::commands {
 namespace {
 
 using boost::json::value;
+
+template <typename Wrong>
+std::optional<ArgumentError> read_filters(const boost::json::object& object,
+                                          std::vector<DialogFilter>& out, const Wrong& wrong) {
+    if (const value* filters = object.if_contains("filters"); filters && !filters->is_null()) {
+        if (!filters->is_array()) return wrong(*filters, "a sequence");
+        for (const value& f : filters->get_array()) {
+            if (!f.is_object()) return wrong(f, "struct DialogFilter");
+            const value* name = f.get_object().if_contains("name");
+            const value* extensions = f.get_object().if_contains("extensions");
+            if (!name || !name->is_string()) return wrong(name ? *name : value(), "a string");
+            if (!extensions || !extensions->is_array()) {
+                return wrong(extensions ? *extensions : value(), "a sequence");
+            }
+            DialogFilter filter{std::string(name->get_string()), {}};
+            for (const value& e : extensions->get_array()) {
+                if (!e.is_string()) return wrong(e, "a string");
+                filter.extensions.emplace_back(e.get_string());
+            }
+            out.push_back(std::move(filter));
+        }
+    }
+    return std::nullopt;
+}
 
 // Reads the picker options; answers the argument error for a member of the wrong kind.
 std::variant<SaveDialogRequest, ArgumentError> read_save_options(const value& options,
@@ -40,31 +74,17 @@ std::variant<SaveDialogRequest, ArgumentError> read_save_options(const value& op
         if (!flag->is_bool()) return wrong(*flag, "a boolean");
         request.can_create_directories = flag->get_bool();
     }
-    if (const value* filters = object.if_contains("filters"); filters && !filters->is_null()) {
-        if (!filters->is_array()) return wrong(*filters, "a sequence");
-        for (const value& f : filters->get_array()) {
-            if (!f.is_object()) return wrong(f, "struct DialogFilter");
-            const value* name = f.get_object().if_contains("name");
-            const value* extensions = f.get_object().if_contains("extensions");
-            if (!name || !name->is_string()) return wrong(name ? *name : value(), "a string");
-            if (!extensions || !extensions->is_array()) {
-                return wrong(extensions ? *extensions : value(), "a sequence");
-            }
-            DialogFilter filter{std::string(name->get_string()), {}};
-            for (const value& e : extensions->get_array()) {
-                if (!e.is_string()) return wrong(e, "a string");
-                filter.extensions.emplace_back(e.get_string());
-            }
-            request.filters.push_back(std::move(filter));
-        }
-    }
+    if (auto error = read_filters(object, request.filters, wrong)) return std::move(*error);
     return request;
 }
 
 class DialogPlugin final : public Plugin {
   public:
     DialogPlugin(DialogLayer& dialogs, std::shared_ptr<FsScope> fs_scope)
-        : dialogs_(dialogs), fs_scope_(std::move(fs_scope)) {}
+        : dialogs_(dialogs),
+          fs_scope_(std::move(fs_scope)),
+          others_("dialog", {{"open", [this](const Call& call) { return open(call); }},
+                             {"message", [this](const Call& call) { return message(call); }}}) {}
 
     std::string_view name() const override { return "dialog"; }
 
@@ -72,8 +92,14 @@ class DialogPlugin final : public Plugin {
         return command == "save" || command == "open" || command == "message";
     }
 
-    void handle(std::string_view command, CommandRequest& request, const GrantScopes&) override {
-        if (command != "save") return reject_unsupported(name(), command, request.responder);
+    void handle(std::string_view command, CommandRequest& request,
+                const GrantScopes& scopes) override {
+        if (command == "save") return save(request);
+        others_.handle(command, request, scopes);
+    }
+
+  private:
+    void save(CommandRequest& request) {
         auto options = read_argument("save", "options", request);
         if (auto* error = std::get_if<ArgumentError>(&options)) {
             return request.responder.reject_text(error->text);
@@ -94,9 +120,76 @@ class DialogPlugin final : public Plugin {
         request.responder.resolve_json(boost::json::serialize(boost::json::string(*chosen)));
     }
 
-  private:
+    value open(const Call& call) {
+        const auto& options = call.value("options");
+        auto wrong = [&](const value& v, std::string_view expected) {
+            return wrong_type_error("open", "options", v, expected);
+        };
+        if (!options.is_object()) call.fail_type("options", options, "struct OpenDialogOptions");
+        const auto& object = options.get_object();
+        OpenDialogRequest request;
+        request.window_label = call.request().window_label;
+        auto flag = [&](std::string_view key) {
+            const value* v = object.if_contains(key);
+            if (!v || v->is_null()) return false;
+            if (!v->is_bool()) call.fail_type("options", *v, "a boolean");
+            return v->get_bool();
+        };
+        auto text = [&](std::string_view key) -> std::optional<std::string> {
+            const value* v = object.if_contains(key);
+            if (!v || v->is_null()) return std::nullopt;
+            if (!v->is_string()) call.fail_type("options", *v, "a string");
+            return std::string(v->get_string());
+        };
+        request.title = text("title");
+        request.folder = text("defaultPath");
+        request.multiple = flag("multiple");
+        request.directory = flag("directory");
+        const bool recursive = flag("recursive");
+        if (auto error = read_filters(object, request.filters, wrong)) {
+            throw CommandFailure(error->text);
+        }
+        const auto chosen = dialogs_.open_files(request);
+        if (!chosen) return value();
+        boost::json::array paths;
+        for (const auto& path : *chosen) {
+            if (!is_valid_utf8(path)) throw CommandFailure("path is not a valid UTF-8");
+            auto error = request.directory ? fs_scope_->admit_folder(path, recursive)
+                                           : fs_scope_->admit_file(path);
+            if (error) throw CommandFailure(*error);
+            paths.emplace_back(path);
+        }
+        if (request.multiple) return paths;
+        return paths.empty() ? value() : paths.front();
+    }
+
+    value message(const Call& call) {
+        MessageDialogRequest request;
+        request.window_label = call.request().window_label;
+        request.message = call.text("message");
+        request.title = call.optional_text("title");
+        const auto kind = call.optional_text("kind").value_or("info");
+        if (kind == "warning") {
+            request.kind = MessageKind::warning;
+        } else if (kind == "error") {
+            request.kind = MessageKind::error;
+        } else if (kind != "info") {
+            throw CommandFailure("unknown message kind: " + kind);
+        }
+        const auto buttons = call.optional_text("buttons").value_or("Ok");
+        if (buttons == "OkCancel") {
+            request.buttons = MessageButtons::ok_cancel;
+        } else if (buttons == "YesNo") {
+            request.buttons = MessageButtons::yes_no;
+        } else if (buttons != "Ok") {
+            throw CommandFailure("unknown message buttons: " + buttons);
+        }
+        return value(dialogs_.message(request));
+    }
+
     DialogLayer& dialogs_;
     std::shared_ptr<FsScope> fs_scope_;
+    ServicePlugin others_;
 };
 
 }  // namespace

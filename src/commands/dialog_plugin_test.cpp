@@ -173,14 +173,60 @@ INSTANTIATE_TEST_SUITE_P(
                        "sequence"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DialogPlugin, OtherDialogsAnswerTheirOwnError) {
+CommandReply call(Plugin& plugin, const char* command, std::string payload) {
+    ReplyBox box;
+    auto request =
+        testing::json_request(std::string("plugin:dialog|") + command, std::move(payload), box);
+    plugin.handle(command, request, GrantScopes{});
+    EXPECT_EQ(box.count, 1);
+    return box.reply.value_or(CommandReply{});
+}
+
+TEST(DialogPlugin, MessageAsksWithTheKindAndButtonsAndAnswersThePress) {
     FakeDialogs dialogs;
     auto plugin = make_dialog_plugin(dialogs, std::make_shared<FsScope>());
-    ReplyBox box;
-    auto request = testing::json_request("plugin:dialog|message", R"({"message":"x"})", box);
-    plugin->handle("message", request, GrantScopes{});
-    EXPECT_EQ(box.reply->json,
-              json_quoted("Command plugin:dialog|message is not available in this program"));
+    dialogs.message_answer = false;
+    auto reply = call(*plugin, "message",
+                      R"({"message":"Gün kapatılsın mı?","title":"Gün sonu","kind":"warning",)"
+                      R"("buttons":"YesNo"})");
+    EXPECT_EQ(reply.json, "false");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].message, "Gün kapatılsın mı?");
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::warning);
+    EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::yes_no);
+    EXPECT_EQ(call(*plugin, "message", R"({"message":"x","kind":"loud"})").json,
+              json_quoted("unknown message kind: loud"));
+    EXPECT_EQ(call(*plugin, "message", "{}").json,
+              json_quoted("invalid args `message` for command `message`: command message missing "
+                          "required key message"));
+}
+
+TEST(DialogPlugin, OpenAdmitsTheChosenFileOrFolderForTheFileSystem) {
+    TempFolder folder;
+    testing::write_file(folder / "menu.csv", "a");
+    std::filesystem::create_directory(folder / "kasa");
+    testing::write_file(folder / "kasa/z.csv", "z");
+    FakeDialogs dialogs;
+    auto scope = std::make_shared<FsScope>();
+    auto plugin = make_dialog_plugin(dialogs, scope);
+
+    dialogs.open_answer = std::vector<std::string>{folder / "menu.csv"};
+    EXPECT_EQ(
+        call(*plugin, "open", R"({"options":{"filters":[{"name":"CSV","extensions":["csv"]}]}})")
+            .json,
+        json_quoted(folder / "menu.csv"));
+    EXPECT_TRUE(scope->allows(folder / "menu.csv"));
+    EXPECT_FALSE(scope->allows(folder / "kasa/z.csv"));
+
+    dialogs.open_answer = std::vector<std::string>{folder / "kasa"};
+    EXPECT_EQ(call(*plugin, "open", R"({"options":{"directory":true,"multiple":true}})").json,
+              "[" + json_quoted(folder / "kasa") + "]");
+    EXPECT_TRUE(scope->allows(folder / "kasa/z.csv"));
+    EXPECT_FALSE(scope->allows(folder / "kasa/alt/derin.csv"));
+    EXPECT_TRUE(dialogs.open_requests.back().directory);
+
+    dialogs.open_answer.reset();
+    EXPECT_EQ(call(*plugin, "open", R"({"options":{}})").json, "null");
 }
 
 }  // namespace

@@ -1,26 +1,15 @@
 #include "dispatcher.hpp"
 
-#include <algorithm>
-#include <array>
 #include <ostream>
 
 #include "invoke_key.hpp"
-#include "unsupported.hpp"
 
 namespace lunavera::commands {
 
 namespace {
 constexpr std::string_view plugin_prefix = "plugin:";
-
-// The shell's core services, whose query commands the grants list; the interface calls none of
-// them, so they answer that they are not available.
-constexpr std::array<std::string_view, 9> core_services{
-    "app", "event", "image", "menu", "path", "resources", "tray", "webview", "window"};
-
-bool is_core_service(std::string_view name) {
-    return std::find(core_services.begin(), core_services.end(), name) != core_services.end();
-}
 }  // namespace
+
 std::string plugin_not_found_text(std::string_view plugin) {
     return "plugin " + std::string(plugin) + " not found";
 }
@@ -66,10 +55,6 @@ bool Dispatcher::dispatch(CommandRequest request) {
     const std::string_view command =
         bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
     Plugin* plugin = parts_.plugins ? parts_.plugins(plugin_name) : nullptr;
-    if (!plugin && is_core_service(plugin_name) && bar != std::string_view::npos) {
-        reject_unsupported(plugin_name, command, request.responder);
-        return true;
-    }
     if (!plugin) {
         request.responder.reject_text(plugin_not_found_text(plugin_name));
         return true;

@@ -100,8 +100,8 @@ const RouteCase route_cases[] = {
      "https://uzak.example", false, R"("Command plugin:dialog|save not allowed by ACL")"},
     {"GrantedButNotACommand", "plugin:fs|scope-app-index", "{}", "main", "lunavera://localhost",
      false, R"("Command plugin:fs|scope-app-index not found")"},
-    {"CoreServiceQuery", "plugin:window|title", "{}", "main", "lunavera://localhost", false,
-     R"("Command plugin:window|title is not available in this program")"},
+    {"TrayIsNotStarted", "plugin:tray|new", "{}", "main", "lunavera://localhost", false,
+     R"("plugin tray not found")"},
     {"SaveCancelled", "plugin:dialog|save", R"({"options":{"defaultPath":"r.csv"}})", "main",
      "lunavera://localhost", true, "null"},
     {"TextWriteNotAdmitted", "plugin:fs|write_text_file", nullptr, "main", "lunavera://localhost",
@@ -122,9 +122,13 @@ const RouteCase route_cases[] = {
      "main", "lunavera://localhost", false, R"("Not allowed to open url HTTPS://x.example")"},
     {"OpenWithoutUrl", "plugin:opener|open_url", "{}", "main", "lunavera://localhost", false,
      R"("invalid args `url` for command `open_url`: command open_url missing required key url")"},
-    {"RevealItem", "plugin:opener|reveal_item_in_dir", R"({"paths":["/"]})", "main",
+    {"RevealItem", "plugin:opener|reveal_item_in_dir", R"({"path":"/"})", "main",
+     "lunavera://localhost", true, "null"},
+    {"RevealMissingItem", "plugin:opener|reveal_item_in_dir", R"({"path":"/yok/gun.csv"})", "main",
+     "lunavera://localhost", false, R"("path does not exist: /yok/gun.csv")"},
+    {"PayloadNotJson", "plugin:opener|open_url", R"({"url":"a\udc00"})", "main",
      "lunavera://localhost", false,
-     R"("Command plugin:opener|reveal_item_in_dir is not available in this program")"},
+     R"("invalid args `url` for command `open_url`: illegal trailing surrogate at line 1 column 16")"},
 };
 
 class Routing : public ::testing::TestWithParam<RouteCase> {};

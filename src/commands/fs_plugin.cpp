@@ -1,7 +1,19 @@
+// fs: the file system, inside the permitted scope (what the pickers admitted during this run).
+// The text write and `write` take the bytes as the payload and the `path` and `options` headers;
+// the others take a JSON object whose `path` is a plain path or a file URL:
+//   exists {path} → boolean
+//   mkdir {path, options?: {recursive?, mode?}} → null
+//   read_dir {path} → [{name, isDirectory, isFile, isSymlink}]
+//   read_file {path} → [byte, …]
+//   read_text_file {path} → text (bytes that are not UTF-8 read as U+FFFD)
+//   read_text_file_lines {path} → a reader's number; read_text_file_lines_next {rid} → the next
+//     line without its line end, or null after the last one (the reader is then closed)
 #include "fs_plugin.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <boost/json/parse.hpp>
@@ -12,22 +24,12 @@
 #include "file_write.hpp"
 #include "os_error.hpp"
 #include "path_text.hpp"
-#include "unsupported.hpp"
+#include "service.hpp"
 #include "utf8.hpp"
 
 namespace lunavera::commands {
 
 namespace {
-
-constexpr std::array known_commands{std::string_view("exists"),
-                                    std::string_view("mkdir"),
-                                    std::string_view("read_dir"),
-                                    std::string_view("read_file"),
-                                    std::string_view("read_text_file"),
-                                    std::string_view("read_text_file_lines"),
-                                    std::string_view("read_text_file_lines_next"),
-                                    std::string_view("write"),
-                                    std::string_view("write_text_file")};
 
 struct WriteOptions {
     bool append = false;
@@ -110,114 +112,308 @@ bool pattern_denies(const GrantScopes& scopes, std::string_view path) {
     return false;
 }
 
-class FsPlugin final : public Plugin {
-  public:
-    explicit FsPlugin(std::shared_ptr<FsScope> scope) : scope_(std::move(scope)) {}
+// A path the page named, as it named it (for error texts) and absolute for the scope.
+struct NamedPath {
+    std::string shown;
+    std::string absolute;
+};
 
-    std::string_view name() const override { return "fs"; }
-
-    bool knows(std::string_view command) const override {
-        for (const auto known : known_commands) {
-            if (known == command) return true;
-        }
-        return false;
+// Plain paths and file URLs; a plain path must not climb out with "..".
+std::variant<NamedPath, std::string> named_path(std::string path) {
+    if (!is_valid_utf8(path)) return std::string("path is not a valid UTF-8");
+    if (is_file_url(path)) {
+        auto file_path = file_url_path(path);
+        if (!file_path) return "invalid file URL: " + path;
+        if (!is_valid_utf8(*file_path)) return std::string("path is not a valid UTF-8");
+        path = std::move(*file_path);
+    } else if (has_parent_component(path)) {
+        return std::string("cannot traverse directory, rewrite the path without the use of `../`");
     }
+    auto absolute = absolute_lexical_path(path);
+    return NamedPath{std::move(path), std::move(absolute)};
+}
 
-    void handle(std::string_view command, CommandRequest& request,
-                const GrantScopes& scopes) override {
-        if (command == "write_text_file") {
-            write_text_file(request, scopes);
-        } else {
-            reject_unsupported(name(), command, request.responder);
+// Where a command may act on the path: inside the service's own scope, or allowed by the
+// grants' scopes (which are empty in this program), never where a grant forbids it.
+std::variant<ScopedLocation, std::string> scoped(const FsScope& scope, const GrantScopes& scopes,
+                                                 const NamedPath& path, bool make_folders = false) {
+    const std::string forbidden = "forbidden path: " + path.shown;
+    if (pattern_denies(scopes, path.absolute)) return forbidden;
+    if (auto located = scope.locate(path.absolute, make_folders)) return std::move(*located);
+    if (!scopes.permits("path", path.absolute) || path.absolute.find('\0') != std::string::npos) {
+        return forbidden;
+    }
+    const std::filesystem::path p(path.absolute);
+    FileDescriptor folder(::open(p.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return os_error_text(errno);
+    return ScopedLocation{std::move(folder), p.filename().string()};
+}
+
+int open_flags(const WriteOptions& options) {
+    int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
+    flags |= options.append ? O_APPEND : O_TRUNC;
+    if (options.create) flags |= O_CREAT;
+    if (options.create_new) flags |= O_CREAT | O_EXCL;
+    return flags;
+}
+
+void write_file(const FsScope& scope, CommandRequest& request, const GrantScopes& scopes) {
+    const CommandResponder& responder = request.responder;
+    const auto bytes = body_bytes(request);
+    if (!bytes) return responder.reject_text("unexpected invoke body");
+
+    const auto header = request.header("path");
+    if (!header) return responder.reject_text("missing file path");
+    auto named = named_path(percent_decode(*header));
+    if (auto* error = std::get_if<std::string>(&named)) return responder.reject_text(*error);
+    const auto& path = std::get<NamedPath>(named);
+
+    const auto options = read_write_options(request).value_or(WriteOptions{});
+    if (options.base_dir) return responder.reject_text("baseDir is not available in this program");
+
+    auto location = scoped(scope, scopes, path);
+    if (auto* error = std::get_if<std::string>(&location)) {
+        if (error->starts_with("forbidden path: ")) return responder.reject_text(*error);
+        return responder.reject_text("failed to open file at path: " + path.shown +
+                                     " with error: " + *error);
+    }
+    const auto& at = std::get<ScopedLocation>(location);
+    FileDescriptor fd(
+        ::openat(at.folder.get(), at.name.c_str(), open_flags(options), options.mode));
+    if (!fd) {
+        return responder.reject_text("failed to open file at path: " + path.shown +
+                                     " with error: " + os_error_text(errno));
+    }
+    if (auto error = write_all(fd.get(), *bytes)) {
+        return responder.reject_text("failed to write bytes to file at path: " + path.shown +
+                                     " with error: " + *error);
+    }
+    responder.resolve_json("null");
+}
+
+using boost::json::value;
+
+NamedPath path_argument(const Call& call) {
+    auto named = named_path(call.text("path"));
+    if (auto* error = std::get_if<std::string>(&named)) throw CommandFailure(*error);
+    return std::get<NamedPath>(std::move(named));
+}
+
+ScopedLocation located(const FsScope& scope, const Call& call, const NamedPath& path,
+                       bool make_folders = false) {
+    auto location = scoped(scope, call.scopes(), path, make_folders);
+    if (auto* error = std::get_if<std::string>(&location)) throw CommandFailure(*error);
+    return std::get<ScopedLocation>(std::move(location));
+}
+
+FileDescriptor open_for_reading(const FsScope& scope, const Call& call, const NamedPath& path) {
+    const auto at = located(scope, call, path);
+    FileDescriptor fd(
+        ::openat(at.folder.get(), at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        throw CommandFailure("failed to open file at path: " + path.shown +
+                             " with error: " + os_error_text(errno));
+    }
+    return fd;
+}
+
+std::string read_all(const FileDescriptor& fd, const NamedPath& path) {
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0) return bytes;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            throw CommandFailure("failed to read file at path: " + path.shown +
+                                 " with error: " + os_error_text(errno));
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Reads a text file line by line for read_text_file_lines(_next).
+class LineReader final : public Resource {
+  public:
+    LineReader(FileDescriptor fd, NamedPath path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+    std::optional<std::string> next() {
+        std::lock_guard lock(mutex_);
+        while (true) {
+            const auto end = pending_.find('\n', scanned_);
+            if (end != std::string::npos) return take(end, end + 1);
+            scanned_ = pending_.size();
+            if (finished_) {
+                if (pending_.empty()) return std::nullopt;
+                return take(pending_.size(), pending_.size());
+            }
+            char buffer[65536];
+            const ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                throw CommandFailure("failed to read file at path: " + path_.shown +
+                                     " with error: " + os_error_text(errno));
+            }
+            if (n == 0) finished_ = true;
+            pending_.append(buffer, static_cast<std::size_t>(n));
         }
     }
 
   private:
-    void write_text_file(CommandRequest& request, const GrantScopes& scopes) {
-        const CommandResponder& responder = request.responder;
-        const auto bytes = body_bytes(request);
-        if (!bytes) return responder.reject_text("unexpected invoke body");
-
-        const auto header = request.header("path");
-        if (!header) return responder.reject_text("missing file path");
-        std::string path = percent_decode(*header);
-        if (!is_valid_utf8(path)) return responder.reject_text("path is not a valid UTF-8");
-        if (is_file_url(path)) {
-            auto file_path = file_url_path(path);
-            if (!file_path) return responder.reject_text("invalid file URL: " + path);
-            if (!is_valid_utf8(*file_path))
-                return responder.reject_text("path is not a valid UTF-8");
-            path = std::move(*file_path);
-        } else if (has_parent_component(path)) {
-            return responder.reject_text(
-                "cannot traverse directory, rewrite the path without the use of `../`");
-        }
-
-        const auto options = read_write_options(request);
-        if (options && options->base_dir) {
-            return responder.reject_text("baseDir is not available in this program");
-        }
-
-        const std::string absolute = absolute_lexical_path(path);
-        const auto admitted = scope_->find(absolute);
-        const bool allowed = admitted || scopes.permits("path", absolute);
-        if (pattern_denies(scopes, absolute) || !allowed) {
-            return responder.reject_text("forbidden path: " + path);
-        }
-        auto opened = admitted ? open_admitted(*admitted, options.value_or(WriteOptions{}))
-                               : open_granted(absolute, options.value_or(WriteOptions{}));
-        if (auto* error = std::get_if<std::string>(&opened)) {
-            return responder.reject_text("failed to open file at path: " + path +
-                                         " with error: " + *error);
-        }
-        const auto& fd = std::get<FileDescriptor>(opened);
-        if (auto error = write_all(fd.get(), *bytes)) {
-            return responder.reject_text("failed to write bytes to file at path: " + path +
-                                         " with error: " + *error);
-        }
-        responder.resolve_json("null");
+    std::string take(std::size_t line_end, std::size_t next_start) {
+        std::string line = pending_.substr(0, line_end);
+        if (line.ends_with('\r')) line.pop_back();
+        pending_.erase(0, next_start);
+        scanned_ = 0;
+        return to_valid_utf8(line);
     }
 
-    static int open_flags(const WriteOptions& options) {
-        int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
-        flags |= options.append ? O_APPEND : O_TRUNC;
-        if (options.create) flags |= O_CREAT;
-        if (options.create_new) flags |= O_CREAT | O_EXCL;
-        return flags;
-    }
+    std::mutex mutex_;
+    FileDescriptor fd_;
+    NamedPath path_;
+    std::string pending_;
+    std::size_t scanned_ = 0;
+    bool finished_ = false;
+};
 
-    static std::variant<FileDescriptor, std::string> open_granted(const std::string& path,
-                                                                  const WriteOptions& options) {
-        if (path.find('\0') != std::string::npos) return os_error_text(EINVAL);
-        FileDescriptor fd(::open(path.c_str(), open_flags(options), options.mode));
-        if (!fd) return os_error_text(errno);
-        return fd;
+mode_t mkdir_mode(const Call& call) {
+    const auto* options = call.optional("options");
+    if (!options) return 0777;
+    if (!options->is_object()) call.fail_type("options", *options, "struct MkdirOptions");
+    const auto* mode = options->get_object().if_contains("mode");
+    if (!mode || mode->is_null()) return 0777;
+    if (mode->is_int64() && mode->get_int64() >= 0 && mode->get_int64() <= 07777) {
+        return static_cast<mode_t>(mode->get_int64());
     }
+    if (mode->is_uint64() && mode->get_uint64() <= 07777) {
+        return static_cast<mode_t>(mode->get_uint64());
+    }
+    call.fail_type("options", *mode, "u32");
+}
 
-    // Opens the file inside the folder it was chosen in; the last component must not be a link.
-    static std::variant<FileDescriptor, std::string> open_admitted(const AdmittedFile& file,
-                                                                   const WriteOptions& options) {
-        const std::filesystem::path path(file.path);
-        FileDescriptor folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!folder) return os_error_text(errno);
+bool mkdir_recursive(const Call& call) {
+    const auto* options = call.optional("options");
+    if (!options || !options->is_object()) return false;
+    const auto* recursive = options->get_object().if_contains("recursive");
+    return recursive && recursive->is_bool() && recursive->get_bool();
+}
+
+CommandTable read_commands(std::shared_ptr<FsScope> scope,
+                           std::shared_ptr<ResourceTable> resources) {
+    CommandTable table;
+    table["exists"] = [scope](const Call& call) -> value {
+        const auto path = path_argument(call);
+        const auto at = located(*scope, call, path);
         struct stat info {};
-        if (::fstat(folder.get(), &info) != 0) return os_error_text(errno);
-        if (info.st_dev != file.folder_device || info.st_ino != file.folder_inode) {
-            return os_error_text(ENOENT);
+        if (::fstatat(at.folder.get(), at.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            return value(true);
         }
-        FileDescriptor fd(
-            ::openat(folder.get(), path.filename().c_str(), open_flags(options), options.mode));
-        if (!fd) return os_error_text(errno);
-        return fd;
+        if (errno == ENOENT || errno == ENOTDIR) return value(false);
+        throw CommandFailure(os_error_text(errno));
+    };
+    table["mkdir"] = [scope](const Call& call) -> value {
+        const auto path = path_argument(call);
+        const bool recursive = mkdir_recursive(call);
+        const auto mode = mkdir_mode(call);
+        const auto at = located(*scope, call, path, recursive);
+        if (::mkdirat(at.folder.get(), at.name.c_str(), mode) != 0 &&
+            !(recursive && errno == EEXIST)) {
+            throw CommandFailure("failed to create directory at path: " + path.shown +
+                                 " with error: " + os_error_text(errno));
+        }
+        return value();
+    };
+    table["read_dir"] = [scope](const Call& call) -> value {
+        const auto path = path_argument(call);
+        const auto at = located(*scope, call, path);
+        FileDescriptor fd(::openat(at.folder.get(), at.name.c_str(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(fd ? ::fdopendir(fd.get()) : nullptr, ::closedir);
+        if (!dir) {
+            throw CommandFailure("failed to read directory at path: " + path.shown +
+                                 " with error: " + os_error_text(errno));
+        }
+        fd.release();  // the directory stream owns it now
+        boost::json::array entries;
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat info {};
+            const bool known =
+                ::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+            entries.push_back(boost::json::object{{"name", to_valid_utf8(name)},
+                                                  {"isDirectory", known && S_ISDIR(info.st_mode)},
+                                                  {"isFile", known && S_ISREG(info.st_mode)},
+                                                  {"isSymlink", known && S_ISLNK(info.st_mode)}});
+        }
+        return entries;
+    };
+    table["read_file"] = [scope](const Call& call) -> value {
+        const auto path = path_argument(call);
+        const auto bytes = read_all(open_for_reading(*scope, call, path), path);
+        boost::json::array out;
+        out.reserve(bytes.size());
+        for (const char c : bytes) out.emplace_back(static_cast<unsigned char>(c));
+        return out;
+    };
+    table["read_text_file"] = [scope](const Call& call) -> value {
+        const auto path = path_argument(call);
+        return value(to_valid_utf8(read_all(open_for_reading(*scope, call, path), path)));
+    };
+    table["read_text_file_lines"] = [scope, resources](const Call& call) -> value {
+        auto path = path_argument(call);
+        auto fd = open_for_reading(*scope, call, path);
+        return value(resources->add(std::make_shared<LineReader>(std::move(fd), std::move(path))));
+    };
+    table["read_text_file_lines_next"] = [resources](const Call& call) -> value {
+        const auto rid = call.id("rid");
+        const auto reader = resources->get<LineReader>(rid);
+        if (!reader) throw CommandFailure("resource id " + std::to_string(rid) + " is invalid");
+        auto line = reader->next();
+        if (!line) {
+            resources->close(rid);
+            return value();
+        }
+        return value(std::move(*line));
+    };
+    return table;
+}
+
+class FsPlugin final : public Plugin {
+  public:
+    FsPlugin(std::shared_ptr<FsScope> scope, std::shared_ptr<ResourceTable> resources)
+        : scope_(scope), reads_("fs", read_commands(scope, std::move(resources))) {}
+
+    std::string_view name() const override { return "fs"; }
+
+    bool knows(std::string_view command) const override {
+        return command == "write_text_file" || command == "write" || reads_.knows(command);
     }
 
+    void handle(std::string_view command, CommandRequest& request,
+                const GrantScopes& scopes) override {
+        if (command == "write_text_file" || command == "write") {
+            write_file(*scope_, request, scopes);
+        } else {
+            reads_.handle(command, request, scopes);
+        }
+    }
+
+  private:
     std::shared_ptr<FsScope> scope_;
+    ServicePlugin reads_;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_fs_plugin(std::shared_ptr<FsScope> scope) {
-    return std::make_unique<FsPlugin>(std::move(scope));
+std::string read_file_in_scope(const FsScope& scope, const Call& call) {
+    const auto path = path_argument(call);
+    return read_all(open_for_reading(scope, call, path), path);
+}
+
+std::unique_ptr<Plugin> make_fs_plugin(std::shared_ptr<FsScope> scope,
+                                       std::shared_ptr<ResourceTable> resources) {
+    return std::make_unique<FsPlugin>(std::move(scope), std::move(resources));
 }
 
 }  // namespace lunavera::commands

@@ -253,17 +253,106 @@ TEST(FsPlugin, WriteErrorsNameThePath) {
                                       "error: No space left on device (os error 28)"));
 }
 
-TEST(FsPlugin, OtherGrantedCommandsAnswerTheirOwnError) {
+// Reads and folders: each case prepares the folder and the scope, then makes one call.
+struct ReadCase {
+    const char* name;
+    std::function<void(Fixture&)> setup;
+    const char* command;
+    const char* payload;  // "{dir}" stands for the test folder
+    bool ok;
+    const char* answer;  // the reply's JSON, "{dir}" likewise
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+void gun_file(Fixture& f) {
+    testing::write_file(f.at("gun.csv"), "Tarih,Ciro\r\n1,2\n\xff");
+    f.admit("gun.csv");
+}
+
+// "kasa" admitted as a folder, with a file and a folder inside, and a file one level deeper.
+void kasa_folder(Fixture& f, bool recursive) {
+    std::filesystem::create_directories(f.at("kasa/alt"));
+    testing::write_file(f.at("kasa/z.csv"), "z");
+    testing::write_file(f.at("kasa/alt/derin.csv"), "d");
+    ASSERT_FALSE(f.scope->admit_folder(f.at("kasa"), recursive));
+}
+
+const ReadCase read_cases[] = {
+    {"TextOfAnAdmittedFile", gun_file, "read_text_file", R"({"path":"{dir}/gun.csv"})", true,
+     "\"Tarih,Ciro\\r\\n1,2\\n\xEF\xBF\xBD\""},
+    {"BytesOfAnAdmittedFile", gun_file, "read_file", R"({"path":"file://{dir}/gun.csv"})", true,
+     "[84,97,114,105,104,44,67,105,114,111,13,10,49,44,50,10,255]"},
+    {"NeighbourIsForbidden", gun_file, "read_text_file", R"({"path":"{dir}/komsu.csv"})", false,
+     R"("forbidden path: {dir}/komsu.csv")"},
+    {"ParentComponentIsRefused", gun_file, "read_file", R"({"path":"{dir}/x/../gun.csv"})", false,
+     R"("cannot traverse directory, rewrite the path without the use of `../`")"},
+    {"ExistsOfAnAdmittedFile", gun_file, "exists", R"({"path":"{dir}/gun.csv"})", true, "true"},
+    {"ExistsOutsideIsForbidden", gun_file, "exists", R"({"path":"{dir}"})", false,
+     R"("forbidden path: {dir}")"},
+    {"MissingEntryOfAnAdmittedFolder", [](Fixture& f) { kasa_folder(f, false); }, "exists",
+     R"({"path":"{dir}/kasa/yok.csv"})", true, "false"},
+    {"ListOfAnAdmittedFolder", [](Fixture& f) { kasa_folder(f, false); }, "read_dir",
+     R"({"path":"{dir}/kasa/alt"})", true,
+     R"([{"name":"derin.csv","isDirectory":false,"isFile":true,"isSymlink":false}])"},
+    {"DeeperEntryNeedsARecursiveFolder", [](Fixture& f) { kasa_folder(f, false); },
+     "read_text_file", R"({"path":"{dir}/kasa/alt/derin.csv"})", false,
+     R"("forbidden path: {dir}/kasa/alt/derin.csv")"},
+    {"DeeperEntryOfARecursiveFolder", [](Fixture& f) { kasa_folder(f, true); }, "read_text_file",
+     R"({"path":"{dir}/kasa/alt/derin.csv"})", true, R"("d")"},
+    {"LinkInsideAFolderIsNotFollowed",
+     [](Fixture& f) {
+         kasa_folder(f, true);
+         std::filesystem::create_directory_symlink("/etc", f.at("kasa/etc"));
+     },
+     "read_text_file", R"({"path":"{dir}/kasa/etc/hostname"})", false,
+     R"j("Not a directory (os error 20)")j"},
+    {"MkdirInsideARecursiveFolder", [](Fixture& f) { kasa_folder(f, true); }, "mkdir",
+     R"({"path":"{dir}/kasa/yeni/ic","options":{"recursive":true}})", true, "null"},
+    {"MkdirOfAnExistingFolder", [](Fixture& f) { kasa_folder(f, true); }, "mkdir",
+     R"({"path":"{dir}/kasa/alt"})", false,
+     R"j("failed to create directory at path: {dir}/kasa/alt with error: File exists (os error 17)")j"},
+    {"PathMissing", gun_file, "read_text_file", "{}", false,
+     R"("invalid args `path` for command `read_text_file`: command read_text_file missing required key path")"},
+};
+
+class Reads : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(Reads, AnswerInsideTheScopeOnly) {
+    const ReadCase& c = GetParam();
     Fixture f;
-    for (const char* command : {"read_file", "exists", "mkdir", "write"}) {
-        EXPECT_TRUE(f.plugin->knows(command));
+    c.setup(f);
+    ReplyBox box;
+    auto request = testing::json_request(std::string("plugin:fs|") + c.command,
+                                         replace_all(c.payload, "{dir}", f.dir()), box);
+    ASSERT_TRUE(f.plugin->knows(c.command));
+    f.plugin->handle(c.command, request, GrantScopes{});
+    ASSERT_EQ(box.count, 1);
+    EXPECT_EQ(box.reply->ok, c.ok) << box.reply->json;
+    EXPECT_EQ(box.reply->json, replace_all(c.answer, "{dir}", f.dir()));
+}
+
+INSTANTIATE_TEST_SUITE_P(FsPlugin, Reads, ::testing::ValuesIn(read_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FsPlugin, LinesAreReadOneByOneAndTheReaderClosesAtTheEnd) {
+    Fixture f;
+    gun_file(f);
+    auto call = [&](const char* command, std::string payload) {
         ReplyBox box;
-        auto request = testing::json_request(std::string("plugin:fs|") + command, "{}", box);
+        auto request = testing::json_request(command, std::move(payload), box);
         f.plugin->handle(command, request, GrantScopes{});
-        ASSERT_EQ(box.count, 1);
-        EXPECT_EQ(box.reply->json, json_quoted(std::string("Command plugin:fs|") + command +
-                                               " is not available in this program"));
-    }
+        return box.reply.value_or(CommandReply{});
+    };
+    const auto opened = call("read_text_file_lines", R"({"path":")" + f.at("gun.csv") + "\"}");
+    ASSERT_TRUE(opened.ok) << opened.json;
+    const std::string rid = R"({"rid":)" + opened.json + "}";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4; ++i) lines.push_back(call("read_text_file_lines_next", rid).json);
+    EXPECT_EQ(lines, (std::vector<std::string>{R"("Tarih,Ciro")", R"("1,2")", "\"\xEF\xBF\xBD\"",
+                                               "null"}));
+    EXPECT_EQ(call("read_text_file_lines_next", rid).json,
+              json_quoted("resource id " + opened.json + " is invalid"));
     EXPECT_FALSE(f.plugin->knows("remove"));
     EXPECT_FALSE(f.plugin->knows("scope-app-index"));
 }

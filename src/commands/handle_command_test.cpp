@@ -65,8 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "invalid args `path` for command `save_csv`: command save_csv missing "
                      "required key path"},
         ArgumentCase{"SaveCsvPayloadNotJson", "save_csv", "{path:",
-                     "invalid args `path` for command `save_csv`: command save_csv missing "
-                     "required key path"},
+                     "invalid args `path` for command `save_csv`: syntax error at line 1 column 2"},
+        // A lone surrogate escape, as the page's JSON writer emits for a broken UTF-16 text.
+        ArgumentCase{"SaveCsvLoneSurrogate", "save_csv",
+                     R"({"path":"/nonexistent/x.csv","content":"a\ud800b"})",
+                     "invalid args `path` for command `save_csv`: syntax error at line 1 column "
+                     "48"},
+        ArgumentCase{"SaveCsvSecondLine", "save_csv", "{\n\"path\": }",
+                     "invalid args `path` for command `save_csv`: syntax error at line 2 column 9"},
         ArgumentCase{"GreetWithoutName", "greet", "{}",
                      "invalid args `name` for command `greet`: command greet missing required "
                      "key name"},

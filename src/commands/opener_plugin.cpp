@@ -1,7 +1,9 @@
 #include "opener_plugin.hpp"
 
+#include <sys/stat.h>
+
 #include "arguments.hpp"
-#include "unsupported.hpp"
+#include "path_text.hpp"
 
 namespace lunavera::commands {
 
@@ -19,7 +21,7 @@ class OpenerPlugin final : public Plugin {
 
     void handle(std::string_view command, CommandRequest& request,
                 const GrantScopes& scopes) override {
-        if (command != "open_url") return reject_unsupported(name(), command, request.responder);
+        if (command == "reveal_item_in_dir") return reveal(request);
         auto url = read_text_argument("open_url", "url", request);
         if (auto* error = std::get_if<ArgumentError>(&url)) {
             return request.responder.reject_text(error->text);
@@ -34,6 +36,23 @@ class OpenerPlugin final : public Plugin {
     }
 
   private:
+    // Shows an existing item in the file manager; the path must be absolute.
+    void reveal(CommandRequest& request) {
+        auto path = read_text_argument("reveal_item_in_dir", "path", request);
+        if (auto* error = std::get_if<ArgumentError>(&path)) {
+            return request.responder.reject_text(error->text);
+        }
+        auto& item = std::get<std::string>(path);
+        if (is_file_url(item)) item = file_url_path(item).value_or(item);
+        struct stat info {};
+        if (item.empty() || item.front() != '/' || item.find('\0') != std::string::npos ||
+            ::stat(item.c_str(), &info) != 0) {
+            return request.responder.reject_text("path does not exist: " + item);
+        }
+        if (auto error = opener_.reveal(item)) return request.responder.reject_text(*error);
+        request.responder.resolve_json("null");
+    }
+
     LinkOpener& opener_;
 };
 

@@ -93,6 +93,22 @@ class FakeDialogs final : public DialogLayer {
   public:
     std::optional<std::string> answer;
     std::vector<SaveDialogRequest> requests;
+    std::optional<std::vector<std::string>> open_answer;
+    std::vector<OpenDialogRequest> open_requests;
+    bool message_answer = true;
+    std::vector<MessageDialogRequest> messages;
+
+    std::optional<std::vector<std::string>> open_files(const OpenDialogRequest& request) override {
+        std::lock_guard lock(mutex_);
+        open_requests.push_back(request);
+        return open_answer;
+    }
+
+    bool message(const MessageDialogRequest& request) override {
+        std::lock_guard lock(mutex_);
+        messages.push_back(request);
+        return message_answer;
+    }
 
     std::optional<std::string> save_file(const SaveDialogRequest& request) override {
         std::lock_guard lock(mutex_);
@@ -109,8 +125,15 @@ class FakeOpener final : public LinkOpener {
     std::vector<std::string> opened;
     std::optional<std::string> error;
 
+    std::vector<std::string> revealed;
+
     std::optional<std::string> open_url(const std::string& url) override {
         opened.push_back(url);
+        return error;
+    }
+
+    std::optional<std::string> reveal(const std::string& path) override {
+        revealed.push_back(path);
         return error;
     }
 };

@@ -106,9 +106,16 @@ class Shell {
     void run();
     void dispatch(std::function<void()> task);
 
-    // The system's pickers and link handler, usable from task threads.
+    // The system's pickers, link handler and window queries, usable from task threads.
     commands::DialogLayer& dialogs();
     commands::LinkOpener& opener();
+    commands::DesktopLayer& desktop();
+
+    // Told the window's label whenever a window starts loading a new page.
+    void set_page_started_handler(std::function<void(const std::string&)> handler);
+
+    // The toolkit's and the web view's versions, e.g. "GTK 3.24.38, WebKitGTK 2.50.6".
+    std::string platform_version() const;
 
     // Test builds drive the page through these.
     void on_page_loaded(std::string_view label, std::function<void()> callback);
@@ -125,6 +132,8 @@ class Shell {
         int icon_width = 0;
     };
     std::optional<Geometry> geometry(std::string_view label) const;
+    // "off" or "default": how the window's web view composites (see acceleration.hpp).
+    std::string acceleration(std::string_view label) const;
     // Distinct colours in a snapshot of the visible page; 0 when none could be taken.
     void count_painted_colours(std::string_view label, std::function<void(int)> done);
 

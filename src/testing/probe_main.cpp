@@ -65,6 +65,7 @@ void finish(lunavera::platform::Shell& shell, const ProbeArgs& args) {
 
 void after_paint(lunavera::platform::Shell& shell, const ProbeArgs& args) {
     say("painted");
+    say("acceleration " + shell.acceleration("main"));
     if (args.window) {
         if (const auto g = shell.geometry("main")) {
             say("title " + g->title);

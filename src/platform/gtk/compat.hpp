@@ -1,6 +1,8 @@
 #pragma once
 // Differences between WebKitGTK releases, kept out of the shell's logic.
 
+#include <epoxy/gl.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <optional>
@@ -26,6 +28,25 @@ inline WebKitWebContext* new_web_context(const std::string& data_directory) {
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     return context;
+}
+
+// The OpenGL renderer that the display offers this window, e.g. "llvmpipe (LLVM 15.0.6, 256
+// bits)"; nothing when no OpenGL context can be made.
+inline std::optional<std::string> opengl_renderer(GdkWindow* window) {
+    if (!window) return std::nullopt;
+    GError* error = nullptr;
+    GdkGLContext* context = gdk_window_create_gl_context(window, &error);
+    std::optional<std::string> renderer;
+    if (context && gdk_gl_context_realize(context, &error)) {
+        gdk_gl_context_make_current(context);
+        if (const auto* name = glGetString(GL_RENDERER)) {
+            renderer = reinterpret_cast<const char*>(name);
+        }
+        gdk_gl_context_clear_current();
+    }
+    g_clear_error(&error);
+    if (context) g_object_unref(context);
+    return renderer;
 }
 
 }  // namespace lunavera::platform::gtk

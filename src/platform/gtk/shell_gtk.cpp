@@ -1,5 +1,6 @@
 // GTK 3 + WebKitGTK 4.1 back end of the platform layer.
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -7,7 +8,9 @@
 #include <future>
 #include <set>
 #include <thread>
+#include <type_traits>
 
+#include "platform/acceleration.hpp"
 #include "platform/call_queue.hpp"
 #include "platform/gtk/compat.hpp"
 #include "platform/shell.hpp"
@@ -61,6 +64,7 @@ struct Shell::Native {
         std::string label;
         GtkWidget* window = nullptr;
         WebKitWebView* view = nullptr;
+        Acceleration acceleration = Acceleration::engine_default;
         std::vector<std::function<void()>> on_loaded;
         // Replies of refused calls, held so that the page gets no answer; released with the page.
         std::vector<std::shared_ptr<ReplyState>> unanswered;
@@ -90,6 +94,30 @@ struct Shell::Native {
       public:
         explicit Dialogs(Native& native) : native_(native) {}
         std::optional<std::string> save_file(const commands::SaveDialogRequest& request) override;
+        std::optional<std::vector<std::string>> open_files(
+            const commands::OpenDialogRequest& request) override;
+        bool message(const commands::MessageDialogRequest& request) override;
+
+      private:
+        Native& native_;
+    };
+
+    class Desktop : public commands::DesktopLayer {
+      public:
+        explicit Desktop(Native& native) : native_(native) {}
+        std::vector<commands::WindowInfo> windows() override;
+        std::vector<commands::MonitorInfo> monitors() override;
+        commands::Position cursor_position() override;
+        bool toggle_maximize(std::string_view label) override;
+        std::optional<std::string> toggle_devtools(std::string_view label) override;
+        std::optional<std::string> directory(std::string_view name) override;
+        std::variant<commands::Image, std::string> decode_image(
+            std::span<const std::uint8_t> bytes) override;
+        void run_page_callback(std::string_view label, std::uint32_t callback,
+                               std::string json) override;
+        std::variant<std::optional<std::uint32_t>, std::string> popup_menu(
+            std::string_view label, const commands::MenuEntry& menu,
+            std::optional<commands::Position> at) override;
 
       private:
         Native& native_;
@@ -99,6 +127,7 @@ struct Shell::Native {
       public:
         explicit Opener(Native& native) : native_(native) {}
         std::optional<std::string> open_url(const std::string& url) override;
+        std::optional<std::string> reveal(const std::string& path) override;
 
       private:
         Native& native_;
@@ -111,11 +140,31 @@ struct Shell::Native {
     CallQueue<PageCall> calls;
     Dialogs dialogs{*this};
     Opener opener{*this};
+    Desktop desktop{*this};
+    std::function<void(const std::string&)> page_started;
 
     Window* find(std::string_view label) const {
         const auto it = std::find_if(windows.begin(), windows.end(),
                                      [&](const auto& w) { return w->label == label; });
         return it == windows.end() ? nullptr : it->get();
+    }
+
+    // Runs `task` on the UI thread and waits for its result; called from task threads.
+    template <typename Task>
+    auto on_ui(Task task) -> std::invoke_result_t<Task> {
+        using T = std::invoke_result_t<Task>;
+        if (std::this_thread::get_id() == ui_thread) return task();
+        std::promise<T> result;
+        auto answer = result.get_future();
+        dispatch([&task, &result] {
+            if constexpr (std::is_void_v<T>) {
+                task();
+                result.set_value();
+            } else {
+                result.set_value(task());
+            }
+        });
+        return answer.get();
     }
 
     void dispatch(std::function<void()> task) {
@@ -223,7 +272,10 @@ gboolean Shell::Native::on_message(WebKitUserContentManager*, JSCValue* message,
 
 void Shell::Native::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* window = static_cast<Window*>(data);
-    if (event == WEBKIT_LOAD_STARTED) window->unanswered.clear();
+    if (event == WEBKIT_LOAD_STARTED) {
+        window->unanswered.clear();
+        if (window->native->page_started) window->native->page_started(window->label);
+    }
     if (event != WEBKIT_LOAD_FINISHED) return;
     auto callbacks = std::move(window->on_loaded);
     window->on_loaded.clear();
@@ -301,6 +353,445 @@ std::optional<std::string> Shell::Native::Opener::open_url(const std::string& ur
     return answer.get();
 }
 
+namespace {
+
+GtkFileChooserNative* new_chooser(Shell::Native& native, const std::string& label,
+                                  const std::optional<std::string>& title,
+                                  GtkFileChooserAction action,
+                                  const std::vector<commands::DialogFilter>& filters) {
+    auto* parent = native.find(label);
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        title ? title->c_str() : nullptr, parent ? GTK_WINDOW(parent->window) : nullptr, action,
+        nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    for (const auto& filter : filters) {
+        GtkFileFilter* file_filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(file_filter, filter.name.c_str());
+        for (const auto& extension : filter.extensions) {
+            gtk_file_filter_add_pattern(file_filter, ("*." + extension).c_str());
+        }
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), file_filter);
+    }
+    return chooser;
+}
+
+commands::MonitorInfo monitor_info(GdkMonitor* monitor, int number) {
+    commands::MonitorInfo info;
+    const char* model = gdk_monitor_get_model(monitor);
+    info.name = model && *model ? model : "monitor " + std::to_string(number + 1);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    GdkRectangle area{}, work{};
+    gdk_monitor_get_geometry(monitor, &area);
+    gdk_monitor_get_workarea(monitor, &work);
+    info.position = {area.x * scale, area.y * scale};
+    info.size = {area.width * scale, area.height * scale};
+    info.work_position = {work.x * scale, work.y * scale};
+    info.work_size = {work.width * scale, work.height * scale};
+    info.scale_factor = scale;
+    info.primary = gdk_monitor_is_primary(monitor);
+    return info;
+}
+
+int monitor_number(GdkDisplay* display, GdkMonitor* monitor) {
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        if (gdk_display_get_monitor(display, i) == monitor) return i;
+    }
+    return 0;
+}
+
+bool prefers_dark(GtkWidget* widget) {
+    GtkSettings* settings = gtk_widget_get_settings(widget);
+    gboolean dark = FALSE;
+    gchar* theme = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme,
+                 nullptr);
+    GString_ owned(theme);
+    if (dark) return true;
+    if (!theme) return false;
+    GString_ lower(g_ascii_strdown(theme, -1));
+    return std::string_view(lower.get()).find("dark") != std::string_view::npos;
+}
+
+commands::WindowInfo window_info(const Shell::Native::Window& w) {
+    commands::WindowInfo info;
+    auto* window = GTK_WINDOW(w.window);
+    info.label = w.label;
+    const char* title = gtk_window_get_title(window);
+    info.title = title ? title : "";
+    const int scale = gtk_widget_get_scale_factor(w.window);
+    info.scale_factor = scale;
+    info.resizable = gtk_window_get_resizable(window);
+    info.decorated = gtk_window_get_decorated(window);
+    info.closable = gtk_window_get_deletable(window);
+    info.focused = gtk_window_is_active(window);
+    info.maximized = gtk_window_is_maximized(window);
+    info.visible = gtk_widget_is_visible(w.window);
+    info.enabled = gtk_widget_is_sensitive(w.window);
+    info.dark = prefers_dark(w.window);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(GTK_WIDGET(w.view), w.window, 0, 0, &x, &y);
+    info.webview_position = {x * scale, y * scale};
+    info.webview_size = {gtk_widget_get_allocated_width(GTK_WIDGET(w.view)) * scale,
+                         gtk_widget_get_allocated_height(GTK_WIDGET(w.view)) * scale};
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    info.inner_size = {width * scale, height * scale};
+    info.outer_size = info.inner_size;
+    if (GdkWindow* gdk_window = gtk_widget_get_window(w.window)) {
+        const auto state = gdk_window_get_state(gdk_window);
+        info.minimized = state & GDK_WINDOW_STATE_ICONIFIED;
+        info.fullscreen = state & GDK_WINDOW_STATE_FULLSCREEN;
+        info.always_on_top = state & GDK_WINDOW_STATE_ABOVE;
+        gdk_window_get_origin(gdk_window, &x, &y);
+        info.inner_position = {x * scale, y * scale};
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gdk_window, &frame);
+        info.outer_position = {frame.x * scale, frame.y * scale};
+        info.outer_size = {frame.width * scale, frame.height * scale};
+        GdkDisplay* display = gdk_window_get_display(gdk_window);
+        if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, gdk_window)) {
+            info.monitor = monitor_info(monitor, monitor_number(display, monitor));
+        }
+    }
+    return info;
+}
+
+GtkWidget* menu_widget(const commands::MenuEntry& entry, std::optional<std::uint32_t>* chosen) {
+    GtkWidget* menu = gtk_menu_new();
+    for (const auto& item : entry.items) {
+        GtkWidget* widget = nullptr;
+        if (item.separator) {
+            widget = gtk_separator_menu_item_new();
+        } else if (item.checked) {
+            widget = gtk_check_menu_item_new_with_label(item.text.c_str());
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), *item.checked);
+        } else {
+            widget = gtk_menu_item_new_with_label(item.text.c_str());
+        }
+        gtk_widget_set_sensitive(widget, item.enabled);
+        if (!item.items.empty()) {
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), menu_widget(item, chosen));
+        } else if (!item.separator) {
+            g_object_set_data(G_OBJECT(widget), "rid", GUINT_TO_POINTER(item.rid));
+            g_signal_connect(
+                widget, "activate", G_CALLBACK(+[](GtkMenuItem* menu_item, gpointer data) {
+                    *static_cast<std::optional<std::uint32_t>*>(data) =
+                        GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(menu_item), "rid"));
+                }),
+                chosen);
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+    }
+    gtk_widget_show_all(menu);
+    return menu;
+}
+
+bool has_render_node() {
+    GError* error = nullptr;
+    GDir* dir = g_dir_open("/dev/dri", 0, &error);
+    if (!dir) {
+        g_clear_error(&error);
+        return false;
+    }
+    bool found = false;
+    while (const char* name = g_dir_read_name(dir)) {
+        const std::string path = std::string("/dev/dri/") + name;
+        if (g_str_has_prefix(name, "renderD") && ::access(path.c_str(), R_OK | W_OK) == 0) {
+            found = true;
+        }
+    }
+    g_dir_close(dir);
+    return found;
+}
+
+// Asked only where a GPU device exists: creating an OpenGL context costs start-up time.
+Acceleration display_acceleration(GtkWidget* toplevel) {
+    if (!has_render_node()) return choose_acceleration(false, std::nullopt);
+    gtk_widget_realize(toplevel);
+    return choose_acceleration(true, gtk::opengl_renderer(gtk_widget_get_window(toplevel)));
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> Shell::Native::Dialogs::open_files(
+    const commands::OpenDialogRequest& request) {
+    std::promise<std::optional<std::vector<std::string>>> chosen;
+    auto answer = chosen.get_future();
+    native_.dispatch([this, &request, &chosen] {
+        auto* chooser = new_chooser(native_, request.window_label, request.title,
+                                    request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                      : GTK_FILE_CHOOSER_ACTION_OPEN,
+                                    request.filters);
+        gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), request.multiple);
+        if (request.folder) {
+            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), request.folder->c_str());
+        }
+        g_signal_connect(
+            chooser, "response",
+            G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                auto* promise =
+                    static_cast<std::promise<std::optional<std::vector<std::string>>>*>(data);
+                std::optional<std::vector<std::string>> paths;
+                if (response == GTK_RESPONSE_ACCEPT) {
+                    paths.emplace();
+                    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+                    for (GSList* n = names; n; n = n->next) {
+                        paths->emplace_back(static_cast<char*>(n->data));
+                    }
+                    g_slist_free_full(names, g_free);
+                }
+                g_object_unref(dialog);
+                promise->set_value(std::move(paths));
+            }),
+            &chosen);
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    });
+    return answer.get();
+}
+
+bool Shell::Native::Dialogs::message(const commands::MessageDialogRequest& request) {
+    std::promise<bool> pressed;
+    auto answer = pressed.get_future();
+    native_.dispatch([this, &request, &pressed] {
+        auto* parent = native_.find(request.window_label);
+        const GtkMessageType type = request.kind == commands::MessageKind::error ? GTK_MESSAGE_ERROR
+                                    : request.kind == commands::MessageKind::warning
+                                        ? GTK_MESSAGE_WARNING
+                                        : GTK_MESSAGE_INFO;
+        const GtkButtonsType buttons =
+            request.buttons == commands::MessageButtons::yes_no      ? GTK_BUTTONS_YES_NO
+            : request.buttons == commands::MessageButtons::ok_cancel ? GTK_BUTTONS_OK_CANCEL
+                                                                     : GTK_BUTTONS_OK;
+        GtkWidget* dialog = gtk_message_dialog_new(
+            parent ? GTK_WINDOW(parent->window) : nullptr,
+            static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+            buttons, "%s", request.message.c_str());
+        if (request.title) gtk_window_set_title(GTK_WINDOW(dialog), request.title->c_str());
+        g_signal_connect(
+            dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                gtk_widget_destroy(GTK_WIDGET(d));
+                static_cast<std::promise<bool>*>(data)->set_value(response == GTK_RESPONSE_OK ||
+                                                                  response == GTK_RESPONSE_YES);
+            }),
+            &pressed);
+        gtk_widget_show_all(dialog);
+    });
+    return answer.get();
+}
+
+std::optional<std::string> Shell::Native::Opener::reveal(const std::string& path) {
+    GString_ uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    if (!uri) return "the path cannot be shown: " + path;
+    // The file manager's own interface selects the item; without one, its folder is opened.
+    GError* error = nullptr;
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)) {
+        const gchar* uris[] = {uri.get(), nullptr};
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+            "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+        g_object_unref(bus);
+        if (reply) {
+            g_variant_unref(reply);
+            return std::nullopt;
+        }
+    }
+    g_clear_error(&error);
+    GString_ folder(g_path_get_dirname(path.c_str()));
+    GString_ folder_uri(g_filename_to_uri(folder.get(), nullptr, nullptr));
+    return open_url(folder_uri ? folder_uri.get() : "");
+}
+
+std::vector<commands::WindowInfo> Shell::Native::Desktop::windows() {
+    return native_.on_ui([this] {
+        std::vector<commands::WindowInfo> list;
+        for (const auto& w : native_.windows) list.push_back(window_info(*w));
+        return list;
+    });
+}
+
+std::vector<commands::MonitorInfo> Shell::Native::Desktop::monitors() {
+    return native_.on_ui([] {
+        std::vector<commands::MonitorInfo> list;
+        GdkDisplay* display = gdk_display_get_default();
+        for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
+            list.push_back(monitor_info(gdk_display_get_monitor(display, i), i));
+        }
+        return list;
+    });
+}
+
+commands::Position Shell::Native::Desktop::cursor_position() {
+    return native_.on_ui([] {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+        int x = 0, y = 0;
+        gdk_device_get_position(pointer, nullptr, &x, &y);
+        GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+        const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+        return commands::Position{x * scale, y * scale};
+    });
+}
+
+bool Shell::Native::Desktop::toggle_maximize(std::string_view label) {
+    return native_.on_ui([this, label] {
+        auto* w = native_.find(label);
+        if (!w) return false;
+        auto* window = GTK_WINDOW(w->window);
+        if (!gtk_window_get_resizable(window)) return true;
+        if (gtk_window_is_maximized(window)) {
+            gtk_window_unmaximize(window);
+        } else {
+            gtk_window_maximize(window);
+        }
+        return true;
+    });
+}
+
+std::optional<std::string> Shell::Native::Desktop::toggle_devtools(std::string_view label) {
+#ifdef NDEBUG
+    (void)label;
+    // A venue's build offers no way into the page's internals.
+    return std::string("the developer tools are not part of this build");
+#else
+    return native_.on_ui([this, label]() -> std::optional<std::string> {
+        auto* w = native_.find(label);
+        if (!w) return "window not found: " + std::string(label);
+        webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(w->view), TRUE);
+        WebKitWebInspector* inspector = webkit_web_view_get_inspector(w->view);
+        if (webkit_web_inspector_get_web_view(inspector)) {
+            webkit_web_inspector_close(inspector);
+        } else {
+            webkit_web_inspector_show(inspector);
+        }
+        return std::nullopt;
+    });
+#endif
+}
+
+std::optional<std::string> Shell::Native::Desktop::directory(std::string_view name) {
+    const char* path = nullptr;
+    constexpr std::pair<std::string_view, GUserDirectory> special[] = {
+        {"desktop", G_USER_DIRECTORY_DESKTOP},     {"documents", G_USER_DIRECTORY_DOCUMENTS},
+        {"downloads", G_USER_DIRECTORY_DOWNLOAD},  {"music", G_USER_DIRECTORY_MUSIC},
+        {"pictures", G_USER_DIRECTORY_PICTURES},   {"public", G_USER_DIRECTORY_PUBLIC_SHARE},
+        {"templates", G_USER_DIRECTORY_TEMPLATES}, {"videos", G_USER_DIRECTORY_VIDEOS}};
+    for (const auto& [special_name, kind] : special) {
+        if (special_name == name) path = g_get_user_special_dir(kind);
+    }
+    if (name == "home") path = g_get_home_dir();
+    if (name == "data") path = g_get_user_data_dir();
+    if (name == "config") path = g_get_user_config_dir();
+    if (name == "cache") path = g_get_user_cache_dir();
+    if (name == "temp") path = g_get_tmp_dir();
+    if (name == "executable") {
+        GString_ exe(g_file_read_link("/proc/self/exe", nullptr));
+        if (!exe) return std::nullopt;
+        GString_ folder(g_path_get_dirname(exe.get()));
+        return std::string(folder.get());
+    }
+    if (!path) return std::nullopt;
+    return std::string(path);
+}
+
+std::variant<commands::Image, std::string> Shell::Native::Desktop::decode_image(
+    std::span<const std::uint8_t> bytes) {
+    GRef<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    GError* error = nullptr;
+    if (!gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error) ||
+        !gdk_pixbuf_loader_close(loader.get(), &error)) {
+        std::string message = error ? error->message : "the image could not be read";
+        g_clear_error(&error);
+        gdk_pixbuf_loader_close(loader.get(), nullptr);
+        return message;
+    }
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+    if (!pixbuf) return std::string("the image could not be read");
+    GRef<GdkPixbuf> rgba(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
+    commands::Image image;
+    image.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(rgba.get()));
+    image.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(rgba.get()));
+    const int stride = gdk_pixbuf_get_rowstride(rgba.get());
+    const guchar* pixels = gdk_pixbuf_read_pixels(rgba.get());
+    image.rgba.reserve(std::size_t(image.width) * image.height * 4);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const guchar* row = pixels + std::size_t(y) * stride;
+        image.rgba.insert(image.rgba.end(), row, row + std::size_t(image.width) * 4);
+    }
+    return image;
+}
+
+void Shell::Native::Desktop::run_page_callback(std::string_view label, std::uint32_t callback,
+                                               std::string json) {
+    native_.dispatch([this, label = std::string(label), callback, json = std::move(json)] {
+        auto* w = native_.find(label);
+        if (!w) return;
+        // The value is JSON, which is also a script expression.
+        const std::string script = "window.ShellInternals && window.ShellInternals.runCallback(" +
+                                   std::to_string(callback) + ", " + json + ");";
+        webkit_web_view_evaluate_javascript(w->view, script.c_str(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    });
+}
+
+std::variant<std::optional<std::uint32_t>, std::string> Shell::Native::Desktop::popup_menu(
+    std::string_view label, const commands::MenuEntry& menu, std::optional<commands::Position> at) {
+    struct Shown {
+        std::optional<std::uint32_t> chosen;
+        std::promise<std::variant<std::optional<std::uint32_t>, std::string>> done;
+    };
+    Shown shown;
+    auto answer = shown.done.get_future();
+    native_.dispatch([this, label = std::string(label), &menu, at, &shown] {
+        auto* w = native_.find(label);
+        if (!w) {
+            shown.done.set_value("window not found: " + label);
+            return;
+        }
+        GtkWidget* widget = menu_widget(menu, &shown.chosen);
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w->view));
+        GdkRectangle rect{0, 0, 1, 1};
+        if (at) {
+            const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w->view));
+            rect.x = at->x / scale;
+            rect.y = at->y / scale;
+        } else if (gdk_window) {
+            GdkDevice* pointer =
+                gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+            gdk_window_get_device_position(gdk_window, pointer, &rect.x, &rect.y, nullptr);
+        }
+        // The chosen item's "activate" comes after "deactivate": answer once both have run.
+        g_signal_connect(widget, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer data) {
+                             g_idle_add_full(
+                                 G_PRIORITY_LOW,
+                                 +[](gpointer d) -> gboolean {
+                                     auto* s = static_cast<Shown*>(d);
+                                     s->done.set_value(s->chosen);
+                                     return G_SOURCE_REMOVE;
+                                 },
+                                 data, nullptr);
+                             g_object_ref_sink(shell);
+                             g_idle_add_full(
+                                 G_PRIORITY_LOW,
+                                 +[](gpointer m) -> gboolean {
+                                     gtk_widget_destroy(GTK_WIDGET(m));
+                                     g_object_unref(m);
+                                     return G_SOURCE_REMOVE;
+                                 },
+                                 shell, nullptr);
+                         }),
+                         &shown);
+        gtk_menu_popup_at_rect(GTK_MENU(widget), gdk_window, &rect, GDK_GRAVITY_NORTH_WEST,
+                               GDK_GRAVITY_NORTH_WEST, nullptr);
+        if (!gtk_widget_get_visible(widget)) {
+            gtk_widget_destroy(widget);
+            shown.done.set_value(std::string("the menu could not be shown"));
+        }
+    });
+    return answer.get();
+}
+
 std::string user_data_directory() { return g_get_user_data_dir(); }
 
 Shell::Shell() : native_(std::make_unique<Native>()) {}
@@ -350,13 +841,23 @@ std::optional<Error> Shell::open_window(const WindowSpec& spec) {
     g_signal_connect(content.get(), ("script-message-with-reply-received::" + handler).c_str(),
                      G_CALLBACK(&Native::on_message), window.get());
 
-    window->view =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", native_->context,
-                                     "user-content-manager", content.get(), nullptr));
-    if (!window->view) return Error{"the web view could not be created"};
-
     window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     auto* gtk_window = GTK_WINDOW(window->window);
+    window->acceleration = display_acceleration(window->window);
+    WebKitSettings* settings = webkit_settings_new();
+    if (window->acceleration == Acceleration::off) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                native_->context, "user-content-manager",
+                                                content.get(), "settings", settings, nullptr));
+    g_object_unref(settings);
+    if (!window->view) {
+        gtk_widget_destroy(window->window);
+        return Error{"the web view could not be created"};
+    }
+
     gtk_window_set_title(gtk_window, spec.title.c_str());
     gtk_window_set_default_size(gtk_window, static_cast<gint>(spec.width),
                                 static_cast<gint>(spec.height));
@@ -399,6 +900,26 @@ void Shell::dispatch(std::function<void()> task) { native_->dispatch(std::move(t
 commands::DialogLayer& Shell::dialogs() { return native_->dialogs; }
 
 commands::LinkOpener& Shell::opener() { return native_->opener; }
+
+commands::DesktopLayer& Shell::desktop() { return native_->desktop; }
+
+void Shell::set_page_started_handler(std::function<void(const std::string&)> handler) {
+    native_->page_started = std::move(handler);
+}
+
+std::string Shell::platform_version() const {
+    return "GTK " + std::to_string(gtk_get_major_version()) + "." +
+           std::to_string(gtk_get_minor_version()) + "." + std::to_string(gtk_get_micro_version()) +
+           ", WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+           std::to_string(webkit_get_minor_version()) + "." +
+           std::to_string(webkit_get_micro_version());
+}
+
+std::string Shell::acceleration(std::string_view label) const {
+    const auto* window = native_->find(label);
+    if (!window) return "";
+    return window->acceleration == Acceleration::off ? "off" : "default";
+}
 
 void Shell::on_page_loaded(std::string_view label, std::function<void()> callback) {
     if (auto* window = native_->find(label)) window->on_loaded.push_back(std::move(callback));
