@@ -1,4 +1,4 @@
-import type { Id, ReservationRecord, ReservationStatus } from '../data/records';
+import type { ReservationRecord, ReservationStatus } from '../data/records';
 import { readCount } from '../frame/form-number';
 import { timeOfDay } from './reservation-rules';
 
@@ -42,16 +42,8 @@ export function reservationFields(row: ReservationRecord): ReservationFields {
   };
 }
 
-export interface ReservationPayload {
-  customer_name: string;
-  phone: string;
-  date: string;
-  time: string;
-  party_size: number;
-  table_id: Id | null;
-  notes: string;
-  status: ReservationStatus;
-}
+/** Every column but the id, which the service makes. */
+export type ReservationPayload = Omit<ReservationRecord, 'id'>;
 
 /** All eight columns on every save; no table is null, a count that reads as none or 0 is 2. */
 export function reservationPayload(fields: ReservationFields): ReservationPayload {

@@ -1,6 +1,6 @@
 import { FormField, inputClassName } from '../frame/form-field';
 import type { RecordForm } from '../frame/record-form';
-import type { ReservationStatus } from '../data/records';
+import { bindText } from './bind-text';
 import type { TableChoice } from './reservation-data';
 import type { ReservationFields } from './reservation-fields';
 import { ReservationStatusChoices, ReservationStatusLabels } from './reservation-rules';
@@ -11,55 +11,28 @@ interface ReservationFormFieldsProps {
   tables: readonly TableChoice[];
 }
 
+const pickerClassName = `${inputClassName} scheme-dark`;
+
 export function ReservationFormFields({ form, tables }: ReservationFormFieldsProps) {
-  const { fields, setField } = form;
   return (
     <>
       <FormField label="Müşteri Adı">
-        <input
-          className={inputClassName}
-          required
-          value={fields.customerName}
-          onChange={(event) => setField('customerName', event.target.value)}
-        />
+        <input className={inputClassName} required {...bindText(form, 'customerName')} />
       </FormField>
       <FormField label="Telefon">
-        <input className={inputClassName} value={fields.phone} onChange={(event) => setField('phone', event.target.value)} />
+        <input className={inputClassName} {...bindText(form, 'phone')} />
       </FormField>
       <FormField label="Tarih">
-        <input
-          type="date"
-          required
-          className={`${inputClassName} scheme-dark`}
-          value={fields.date}
-          onChange={(event) => setField('date', event.target.value)}
-        />
+        <input type="date" required className={pickerClassName} {...bindText(form, 'date')} />
       </FormField>
       <FormField label="Saat">
-        <input
-          type="time"
-          required
-          className={`${inputClassName} scheme-dark`}
-          value={fields.time}
-          onChange={(event) => setField('time', event.target.value)}
-        />
+        <input type="time" required className={pickerClassName} {...bindText(form, 'time')} />
       </FormField>
       <FormField label="Kişi Sayısı">
-        <input
-          type="number"
-          min={1}
-          required
-          className={inputClassName}
-          value={fields.partySize}
-          onChange={(event) => setField('partySize', event.target.value)}
-        />
+        <input type="number" min={1} required className={inputClassName} {...bindText(form, 'partySize')} />
       </FormField>
       <FormField label="Tahsis Edilecek Masa/Şezlong">
-        <select
-          className={inputClassName}
-          value={fields.assignedTableId}
-          onChange={(event) => setField('assignedTableId', event.target.value)}
-        >
+        <select className={inputClassName} {...bindText(form, 'assignedTableId')}>
           <option value="">Belirtilmedi</option>
           {tables.map((table) => (
             <option key={table.id} value={table.id}>
@@ -69,11 +42,7 @@ export function ReservationFormFields({ form, tables }: ReservationFormFieldsPro
         </select>
       </FormField>
       <FormField label="Durum">
-        <select
-          className={inputClassName}
-          value={fields.status}
-          onChange={(event) => setField('status', event.target.value as ReservationStatus)}
-        >
+        <select className={inputClassName} {...bindText(form, 'status')}>
           {ReservationStatusChoices.map((status) => (
             <option key={status} value={status}>
               {ReservationStatusLabels[status]}
@@ -82,7 +51,7 @@ export function ReservationFormFields({ form, tables }: ReservationFormFieldsPro
         </select>
       </FormField>
       <FormField label="Notlar">
-        <input className={inputClassName} value={fields.notes} onChange={(event) => setField('notes', event.target.value)} />
+        <input className={inputClassName} {...bindText(form, 'notes')} />
       </FormField>
     </>
   );
