@@ -1,4 +1,5 @@
 // The desktop order screen's cart: unsent lines, their stock checks and the bill's totals.
+import type { SendLine } from '../data/operations';
 import type { ProductRecord } from '../data/records';
 
 export interface CartLine {
@@ -53,4 +54,14 @@ export function computeTableTotals(sentItems: readonly { total_price: number }[]
   const subtotal = sent + unsent;
   const serviceCharge = subtotal * 0.1;
   return { subtotal, serviceCharge, total: subtotal + serviceCharge };
+}
+
+/** The lines a send hands to the service, in cart order, at the price each line holds. */
+export function sendLinesOf(cart: readonly { product: ProductRecord; quantity: number; notes: string }[]): SendLine[] {
+  return cart.map((line) => ({
+    product_id: line.product.id,
+    quantity: line.quantity,
+    unit_price: line.product.price,
+    notes: line.notes,
+  }));
 }

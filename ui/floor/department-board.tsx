@@ -1,7 +1,7 @@
 // The three columns of a department display and their cards.
 import type { OrderItemStatus } from '../data/records';
 import { formatAgo } from '../frame/format-ago';
-import type { Ticket } from './department-reads';
+import type { Ticket } from './department-tickets';
 import { isLate } from './lateness';
 
 interface Column {
@@ -69,11 +69,11 @@ function TicketCard({
         <span>Garson: {ticket.orders?.waiter?.full_name ?? 'Bilinmiyor'}</span>
       </div>
       <div className="flex items-start justify-between gap-2">
-        <span className="text-lg font-bold">
+        <span className="min-w-0 flex-1 text-lg leading-snug font-bold break-words">
           {ticket.quantity}x {ticket.products?.name}
         </span>
         <span
-          className={`shrink-0 rounded-full px-2 py-0.5 text-xs whitespace-nowrap ${
+          className={`mt-0.5 shrink-0 rounded-full px-2 py-0.5 text-[11px] whitespace-nowrap ${
             late ? 'bg-red-500/20 text-red-500' : 'bg-secondary text-muted-foreground'
           }`}
         >

@@ -7,7 +7,7 @@ import { markStale } from '../data/query-keys';
 import { useRealtimeChannel } from '../data/realtime';
 import type { Department } from '../data/records';
 import { BoardColumn, BoardColumns } from './department-board';
-import { ticketsQuery, useSetItemStatus } from './department-reads';
+import { ticketsQuery, useSetItemStatus } from './department-tickets';
 import { CheckIcon } from './floor-icons';
 import { DashedPanel, LoadingLine } from './floor-panels';
 

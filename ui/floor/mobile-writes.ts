@@ -6,7 +6,8 @@ import { callSendOrder } from '../data/operations';
 import { markStale, writeMarks } from '../data/query-keys';
 import type { TableRecord } from '../data/records';
 import type { MobileCartLine } from './mobile-cart';
-import { messageOf } from './read-rows';
+import { sendLinesOf } from './cart';
+import { showFailure } from './show-failure';
 
 export function useSendMobileOrder() {
   const queryClient = useQueryClient();
@@ -18,12 +19,7 @@ export function useSendMobileOrder() {
         tableId: table.id,
         source: 'mobile',
         customerId: null,
-        items: cart.map((line) => ({
-          product_id: line.product.id,
-          quantity: line.quantity,
-          unit_price: line.product.price,
-          notes: line.notes,
-        })),
+        items: sendLinesOf(cart),
       });
       if (error) throw error;
     },
@@ -31,9 +27,7 @@ export function useSendMobileOrder() {
       toast.success('Sipariş mutfağa/bara iletildi!');
       void markStale(queryClient, writeMarks.sendMobileOrder());
     },
-    onError: (error) => {
-      toast.error(`Hata: ${messageOf(error)}`);
-    },
+    onError: showFailure,
   });
 }
 

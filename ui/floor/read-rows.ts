@@ -7,9 +7,3 @@ export async function readRows<T>(request: PromiseLike<{ data: unknown; error: u
   if (error) throw error;
   return data as T;
 }
-
-/** The message of a failed write for the "Hata: " notice. */
-export function messageOf(error: unknown): string {
-  const message = (error as { message?: unknown } | null)?.message;
-  return typeof message === 'string' ? message : String(error);
-}

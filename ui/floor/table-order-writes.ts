@@ -5,8 +5,8 @@ import { BackendClient } from '../data/backend-client';
 import { callSendOrder } from '../data/operations';
 import { markStale, writeMarks } from '../data/query-keys';
 import type { Id } from '../data/records';
-import type { CartLine } from './cart';
-import { messageOf } from './read-rows';
+import { sendLinesOf, type CartLine } from './cart';
+import { showFailure } from './show-failure';
 
 export interface SendOrderRequest {
   cart: CartLine[];
@@ -26,12 +26,7 @@ export function useSendOrder(tableId: Id) {
         tableId,
         source: 'desktop',
         customerId: customerId === '' ? null : customerId,
-        items: cart.map((line) => ({
-          product_id: line.product.id,
-          quantity: line.quantity,
-          unit_price: line.product.price,
-          notes: line.notes,
-        })),
+        items: sendLinesOf(cart),
       });
       if (error) throw error;
     },
@@ -39,9 +34,7 @@ export function useSendOrder(tableId: Id) {
       toast.success('Siparişler ilgili departmanlara gönderildi!');
       void markStale(queryClient, writeMarks.sendOrder(tableId));
     },
-    onError: (error) => {
-      toast.error(`Hata: ${messageOf(error)}`);
-    },
+    onError: showFailure,
   });
 }
 
@@ -56,8 +49,6 @@ export function useRequestBill(tableId: Id) {
       toast.success('Hesap istendi!');
       void markStale(queryClient, writeMarks.requestBill(tableId));
     },
-    onError: (error) => {
-      toast.error(`Hata: ${messageOf(error)}`);
-    },
+    onError: showFailure,
   });
 }

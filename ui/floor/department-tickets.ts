@@ -4,7 +4,8 @@ import toast from 'react-hot-toast';
 import { BackendClient } from '../data/backend-client';
 import { departmentOrderKeys, markStale, writeMarks } from '../data/query-keys';
 import type { Department, Id, OrderItemRecord, OrderItemStatus } from '../data/records';
-import { messageOf, readRows } from './read-rows';
+import { readRows } from './read-rows';
+import { showFailure } from './show-failure';
 
 export type Ticket = OrderItemRecord & {
   products: { name: string } | null;
@@ -38,8 +39,6 @@ export function useSetItemStatus(departmentName: Department) {
       void markStale(queryClient, writeMarks.setItemStatus(departmentName));
       toast.success(`Durum güncellendi: ${next}`);
     },
-    onError: (error) => {
-      toast.error(`Hata: ${messageOf(error)}`);
-    },
+    onError: showFailure,
   });
 }
