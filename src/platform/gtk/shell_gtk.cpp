@@ -584,7 +584,11 @@ std::optional<std::string> Shell::Native::Opener::reveal(const std::string& path
     if (!uri) return "the path cannot be shown: " + path;
     // The file manager's own interface selects the item; without one, its folder is opened.
     GError* error = nullptr;
-    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)) {
+    // Only a running session bus: asking for one would otherwise start a bus of its own.
+    GDBusConnection* bus = g_getenv("DBUS_SESSION_BUS_ADDRESS")
+                               ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)
+                               : nullptr;
+    if (bus) {
         const gchar* uris[] = {uri.get(), nullptr};
         GVariant* reply = g_dbus_connection_call_sync(
             bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
