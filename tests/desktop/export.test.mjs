@@ -1,0 +1,219 @@
+// Both CSV exports inside the desktop program: the reports page through the save picker and
+// `save_csv`, the day-end history through the picker and the file-system text write, twice to two
+// files. The picker is the test build's scripted double; the interface is built for a local
+// service started here, with one paid order and one closed day.
+//   node export.test.mjs <probe> <local service binary> <ui project folder>
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import net from "node:net";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { desktopSession, runProgram } from "./harness.mjs";
+
+const [probe, service, uiFolder] = process.argv.slice(2);
+const ready = existsSync(service) && existsSync(`${uiFolder}/package.json`) && existsSync(`${uiFolder}/node_modules`);
+const session = desktopSession();
+let server;
+let cashierAccount;
+const expected = {};
+
+const freePort = () =>
+  new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+
+async function answering(url) {
+  for (let i = 0; i < 200; i++) {
+    try {
+      if ((await fetch(url)).status < 500) return;
+    } catch {
+      // not listening yet
+    }
+    if (server.exitCode !== null) break;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`the local service did not answer at ${url}`);
+}
+
+const must = ({ data, error }) => {
+  if (error) throw new Error(error.message);
+  return data;
+};
+const two = (n) => String(n).padStart(2, "0");
+const localDay = (t) => {
+  const d = new Date(t);
+  return `${two(d.getDate())}.${two(d.getMonth() + 1)}.${d.getFullYear()}`;
+};
+const localClock = (t) => {
+  const d = new Date(t);
+  return `${two(d.getHours())}:${two(d.getMinutes())}`;
+};
+
+// One paid order of a product whose name holds a comma, then a day close by the cashier.
+async function makeDay(url, key, accounts) {
+  const { createClient } = createRequire(path.resolve(uiFolder, "package.json"))("@supabase/supabase-js");
+  const as = async (role) => {
+    // Only reads and writes here: no channel is opened, so no socket is needed.
+    const client = createClient(url, key, {
+      auth: { persistSession: false, autoRefreshToken: false },
+      realtime: { transport: class NoSocket {} },
+    });
+    must(await client.auth.signInWithPassword(accounts[role]));
+    return client;
+  };
+  const [admin, waiter, cashier] = [await as("admin"), await as("waiter"), await as("cashier")];
+  const table = must(await admin.from("tables").select("id").limit(1).single());
+  const category = must(await admin.from("categories").select("id").limit(1).single());
+  const product = must(
+    await admin
+      .from("products")
+      .insert({ category_id: category.id, name: "Limonata, büyük", description: "", price: 45.5, tax_rate: 10, department: "Direct", track_stock: false, current_stock: 0 })
+      .select("id")
+      .single(),
+  );
+  const order = must(
+    await waiter.rpc("send_order", {
+      p_table_id: table.id,
+      p_source: "desktop",
+      p_customer_id: null,
+      p_items: [{ product_id: product.id, quantity: 2, unit_price: 45.5, notes: "" }],
+    }),
+  );
+  const items = must(await cashier.from("order_items").select("id").eq("order_id", order));
+  must(
+    await cashier.rpc("close_order", {
+      p_order_id: order,
+      p_discount_percent: 10,
+      p_service_charge_percent: 0,
+      p_payments: [{ method: "Cash", amount: 81.9 }],
+      p_item_ids: items.map((i) => i.id),
+    }),
+  );
+  const closed = must(await cashier.from("orders").select("total_amount, discount_amount").eq("id", order).single());
+  const [line] = must(await cashier.from("order_items").select("quantity, total_price").eq("order_id", order));
+  expected.report =
+    `Rapor Türü,Değer\nToplam Ciro,${closed.total_amount}\nToplam İndirim,${closed.discount_amount}\n\n` +
+    `Ürün Satışları\nÜrün,Adet,Tutar\n"Limonata, büyük",${line.quantity},${line.total_price}\n`;
+
+  must(
+    await cashier.rpc("close_business_day", {
+      p_report: {
+        business_day_start: "1970-01-01T00:00:00.000Z",
+        business_day_end: new Date().toISOString(),
+        total_revenue: closed.total_amount,
+        cash_total: 81.9,
+        card_total: 0,
+        transfer_total: 0,
+        order_count: 1,
+        closed_order_count: 1,
+        open_order_count: 0,
+        top_products: [{ name: "Limonata, büyük", qty: 2 }],
+        staff_performance: [{ name: "Garson", count: 1, total: closed.total_amount }],
+        payment_breakdown: { cash: 81.9, card: 0, transfer: 0 },
+      },
+      p_open_order_count: 0,
+      p_pending_item_count: 0,
+    }),
+  );
+  const [r] = must(await cashier.from("end_of_day_reports").select("*, waiter:profiles(full_name)"));
+  expected.history =
+    "Tarih,Başlangıç,Bitiş,Ciro,Nakit,Kredi Kartı,Havale,Kapanan Adisyon,Kapatan Personel\n" +
+    [localDay(r.report_date), localClock(r.business_day_start), localClock(r.business_day_end), r.total_revenue,
+      r.cash_total, r.card_total, r.transfer_total, r.closed_order_count, r.waiter.full_name].join(",");
+}
+
+before(async () => {
+  await session.ready;
+  if (!ready) return;
+  const data = session.home.file("service");
+  execFileSync(service, ["seed-demo", "--data", data], { stdio: "ignore" });
+  const key = execFileSync(service, ["anon-key", "--data", data], { encoding: "utf8" }).trim();
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}`;
+  execFileSync("npx", ["vite", "build", "--outDir", session.home.file("dist"), "--emptyOutDir", "--logLevel", "error"], {
+    cwd: uiFolder,
+    env: { ...process.env, LUNAVERA_BACKEND_URL: url, LUNAVERA_ANON_KEY: key },
+    stdio: "inherit",
+  });
+  server = spawn(service, ["serve", "--data", data, "--listen", `127.0.0.1:${port}`], { stdio: "ignore" });
+  await answering(`${url}/auth/v1/health`);
+  const accounts = Object.fromEntries(
+    readFileSync(`${data}/demo-accounts.txt`, "utf8")
+      .split("\n")
+      .filter((l) => l.trim() && !l.startsWith("#"))
+      .map((l) => {
+        const [role, email, password] = l.trim().split(/\s+/);
+        return [role, { email, password }];
+      }),
+  );
+  cashierAccount = accounts.cashier;
+  await makeDay(url, key, accounts);
+});
+
+after(async () => {
+  if (server && server.exitCode === null) {
+    const ended = new Promise((resolve) => server.on("exit", resolve));
+    server.kill("SIGTERM");
+    await ended;
+  }
+});
+
+const exportBoth = () => `
+const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+const until = async (check) => { while (!check()) await frame(); };
+const field = (text) => [...document.querySelectorAll("label")].find((l) => l.textContent.trim() === text)?.control;
+const button = (text) => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
+const set = (input, value) => {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+};
+const noticeText = () => [...document.querySelectorAll('[role="status"]')].map((n) => n.textContent).join("|");
+await until(() => field("E-posta") && field("Şifre") && button("Giriş Yap"));
+set(field("E-posta"), ${JSON.stringify(cashierAccount?.email)});
+set(field("Şifre"), ${JSON.stringify(cashierAccount?.password)});
+button("Giriş Yap").click();
+await until(() => document.querySelector('aside nav a[href="/reports"]'));
+document.querySelector('aside nav a[href="/reports"]').click();
+await until(() => button("CSV İndir"));
+button("CSV İndir").click();
+await until(() => /Rapor başarıyla kaydedildi!|Kaydetme başarısız/.test(noticeText()));
+const reportNotice = noticeText();
+document.querySelector('aside nav a[href="/history"]').click();
+await until(() => document.querySelector("[data-report]") && !button("CSV İndir").disabled);
+button("CSV İndir").click();
+button("CSV İndir").click();
+return { reportNotice };
+`;
+
+test("both exports write the chosen files with the exact bytes", { skip: !ready && "the local service or the interface project is not built" }, async () => {
+  const out = (name) => session.home.file(name);
+  const written = (name) => (existsSync(out(name)) ? readFileSync(out(name), "utf8") : null);
+  const run = await runProgram(probe, {
+    ...session,
+    args: ["--ui-folder", out("dist"), "--pick", out("rapor.csv"), "--pick", out("gun-1.csv"), "--pick", out("gun-2.csv")],
+    script: exportBoth(),
+    // The history export raises no notice: the window stays open until both files are there.
+    whileOpen: async () => {
+      for (let i = 0; i < 300 && !(written("gun-1.csv") === expected.history && written("gun-2.csv") === expected.history); i++) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    },
+  });
+  assert.equal(run.code, 0, run.stderr);
+  assert.equal(run.result?.ok, true, JSON.stringify(run.result));
+  assert.match(run.result.value.reportNotice, /Rapor başarıyla kaydedildi!/);
+  const pickers = run.probe.filter((l) => l.startsWith("picker "));
+  const now = new Date();
+  assert.match(pickers[0], new RegExp(`name=rapor_${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}\\.csv filters=CSV:csv,`));
+  assert.match(pickers[1], new RegExp(`name=Gun_Sonu_Raporlari_${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}\\.csv filters=CSV:csv,`));
+  assert.equal(pickers.length, 3);
+  assert.equal(written("rapor.csv"), expected.report);
+  assert.equal(written("gun-1.csv"), expected.history);
+  assert.equal(written("gun-2.csv"), expected.history);
+});
