@@ -147,6 +147,40 @@ begin
 end
 $$;
 
+-- No money or stock column holds infinity or NaN, whoever writes it: the API reads the text
+-- "Infinity" as a double. The trigger's arguments name the table's double precision columns.
+create function private.require_finite() returns trigger
+language plpgsql as $$
+declare
+    v_row jsonb := to_jsonb(new);
+    v_column text;
+begin
+    foreach v_column in array tg_argv loop
+        -- to_jsonb writes a finite double as a number and any other as a string
+        if jsonb_typeof(v_row -> v_column) = 'string' then
+            raise exception 'value out of range' using errcode = '22003';
+        end if;
+    end loop;
+    return new;
+end
+$$;
+
+do $$
+declare
+    t record;
+begin
+    for t in
+        select c.table_name, string_agg(quote_literal(c.column_name), ', ' order by c.ordinal_position) as columns
+        from information_schema.columns c
+        where c.table_schema = 'public' and c.data_type = 'double precision'
+        group by c.table_name
+    loop
+        execute format('create trigger require_finite before insert or update on public.%I for each row execute function private.require_finite(%s)',
+                       t.table_name, t.columns);
+    end loop;
+end
+$$;
+
 -- The report names the user who closed the day: the signed-in user, never another.
 alter policy end_of_day_reports_insert on public.end_of_day_reports
     with check ((select private.may('end_of_day_reports', 'insert')) and closed_by = (select auth.uid()));

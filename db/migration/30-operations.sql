@@ -24,7 +24,8 @@ language sql immutable as $$
     end
 $$;
 
--- A JSON number as a finite double, or null for anything else.
+-- A JSON number as a double, or null for anything else; one beyond a double's range (1e309)
+-- raises numeric_value_out_of_range.
 create function private.json_number(p_value jsonb) returns double precision
 language plpgsql immutable as $$
 begin
@@ -32,10 +33,23 @@ begin
         return null;
     end if;
     return (p_value #>> '{}')::double precision;
-exception
-    when numeric_value_out_of_range then
-        return null;
 end
+$$;
+
+-- The operations answer every figure that is not finite, given or overflowing, alike.
+create function private.out_of_range() returns void
+language plpgsql as $$
+begin
+    raise exception 'value out of range' using errcode = '22003';
+end
+$$;
+
+-- An amount in whole hundredths, halves away from zero (round() of a double takes halves to
+-- even). Money is compared in hundredths: in binary 1.00 - 0.99 is a hair above 0.01.
+create function private.hundredths(p_amount double precision) returns double precision
+language sql immutable as $$
+    select case when abs(v - trunc(v)) = 0.5 then trunc(v) + sign(v) else round(v) end
+    from (select p_amount * 100 as v) x
 $$;
 
 -- A JSON whole number from 0 to the integer columns' limit, or null for anything else.
@@ -168,7 +182,7 @@ begin
                p.department,
                p.track_stock,
                (l.line ->> 'quantity')::integer as quantity,
-               (l.line ->> 'unit_price')::double precision as unit_price,
+               p.price as unit_price, -- the product's own; the cart's price is what the screen showed
                coalesce(l.line ->> 'notes', '') as notes
         from jsonb_array_elements(p_items) with ordinality as l (line, position)
         join public.products p on p.id = (l.line ->> 'product_id')::uuid
@@ -194,6 +208,9 @@ begin
     end loop;
 
     return v_order.id::text;
+exception
+    when numeric_value_out_of_range then
+        perform private.out_of_range();
 end
 $$;
 
@@ -289,8 +306,11 @@ begin
     loop
         v_paid := v_paid + v_amount;
     end loop;
-    if v_total - v_paid > 0.01 then
+    if private.hundredths(v_total - v_paid) > 1 then
         perform private.refuse('Ödeme tamamlanmadan adisyon kapatılamaz.');
+    end if;
+    if private.hundredths(v_total - v_paid) < -1 then
+        perform private.refuse('Geçerli bir tutar girin.');
     end if;
 
     insert into public.payments (order_id, amount, method, created_at)
@@ -328,6 +348,9 @@ begin
                 ), '[]'::jsonb)));
 
     return v_order.id::text;
+exception
+    when numeric_value_out_of_range then
+        perform private.out_of_range();
 end
 $$;
 
@@ -369,6 +392,9 @@ begin
     values (v_product_id, case when p_type = 'Adjustment' then p_quantity - v_old else p_quantity end,
             p_type, coalesce(p_notes, ''));
     return v_new;
+exception
+    when numeric_value_out_of_range then
+        perform private.out_of_range();
 end
 $$;
 
@@ -429,6 +455,9 @@ begin
             p_report -> 'payment_breakdown', v_user)
     returning id into v_id;
     return v_id::text;
+exception
+    when numeric_value_out_of_range then
+        perform private.out_of_range();
 end
 $$;
 
@@ -443,4 +472,5 @@ grant execute on function public.record_stock_movement(text, text, double precis
 grant execute on function public.close_business_day(jsonb, integer, integer) to anon, authenticated;
 revoke all on function private.require_call(text), private.refuse(text), private.at_position(bigint),
     private.to_uuid(text), private.json_number(jsonb), private.json_count(jsonb),
+    private.out_of_range(), private.hundredths(double precision),
     private.json_timestamp(jsonb) from public, anon, authenticated;

@@ -26,7 +26,11 @@ const cases = [
     ['a table id that is no id', 'send_order', send({ p_table_id: 'masa-1' }), 'Masa bulunamadı'],
     ['an unknown customer', 'send_order', send({ p_customer_id: ids.tea }), 'Müşteri bulunamadı'],
     ['a cart that is no list', 'send_order', send({ p_items: { a: 1 } }), 'Sepet boş'],
-    ['an amount too large for a number', 'close_order', close({ p_payments: '[{"method": "Cash", "amount": 1e400}]' }), 'Geçerli bir tutar girin.'],
+    ['an amount too large for a number', 'close_order', close({ p_payments: '[{"method": "Cash", "amount": 1e400}]' }), 'value out of range', '22003'],
+    ['a report total too large for a number', 'close_business_day', { p_report: `{"business_day_start": "1970-01-01T00:00:00Z", "business_day_end": "2026-12-14T00:00:00Z",
+                    "total_revenue": 1e400, "cash_total": 0, "card_total": 0, "transfer_total": 0, "order_count": 0,
+                    "closed_order_count": 0, "open_order_count": 0, "top_products": [], "staff_performance": [],
+                    "payment_breakdown": {}}`, p_open_order_count: 0, p_pending_item_count: 0 }, 'value out of range', '22003'],
     ['an amount given as text', 'close_order', close({ p_payments: [{ method: 'Cash', amount: '10' }] }), 'Geçerli bir tutar girin.'],
     ['a payment that is no object', 'close_order', close({ p_payments: [10] }), 'Geçerli bir tutar girin.'],
     ['a negative service charge', 'close_order', close({ p_service_charge_percent: -5 }), 'Geçersiz yüzde'],
@@ -36,10 +40,10 @@ const cases = [
     ['a product id that is no id', 'record_stock_movement', move({ p_product_id: 'çay' }), 'Ürün bulunamadı'],
 ];
 
-for (const [name, fn, params, message] of cases) {
+for (const [name, fn, params, message, code = 'P0001'] of cases) {
     test(`${fn} refuses ${name}`, async () => {
         const who = fn === 'send_order' ? users.waiter : users.admin;
-        await assert.rejects(call(who, fn, params), (e) => e.code === 'P0001' && e.message === message);
+        await assert.rejects(call(who, fn, params), (e) => e.code === code && e.message === message);
     });
 }
 

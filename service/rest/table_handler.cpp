@@ -157,6 +157,8 @@ boost::json::value parse_body(const Request& request) {
         throw ApiError::bad_request("PGRST102", "Empty or invalid json",
                                     "The request body is not valid JSON");
     }
+    // A literal beyond a double's range (1e309) reads as infinity; no column may hold one.
+    if (!store::all_finite(body)) throw ApiError::bad_request("22003", "value out of range");
     return body;
 }
 

@@ -71,5 +71,20 @@ TEST(BodyValue, ConvertsByColumnType) {
     }
 }
 
+TEST(BodyValue, NumbersThatAreNotFiniteAreOutOfRange) {
+    const store::Table& products = table_named("products");
+    const store::Column& price = *products.column("price");
+    for (const char* text : {"Infinity", "-inf", "NaN", "1e309"}) {
+        try {
+            body_value(products, price, boost::json::string(text));
+            ADD_FAILURE() << text;
+        } catch (const http::ApiError& e) {
+            EXPECT_EQ(e.code(), "22003") << text;
+            EXPECT_EQ(e.message(), "value out of range") << text;
+        }
+        EXPECT_THROW(filter_value(products, price, text), http::ApiError) << text;
+    }
+}
+
 }  // namespace
 }  // namespace lunavera::rest

@@ -1,6 +1,15 @@
 #include "rpc/arithmetic.hpp"
 
+#include <cmath>
+
 namespace lunavera::rpc {
+
+double hundredths(double amount) { return std::round(amount * 100); }
+
+bool CloseTotals::finite() const {
+    return std::isfinite(subtotal) && std::isfinite(discount) && std::isfinite(service_charge) &&
+           std::isfinite(total) && std::isfinite(paid) && std::isfinite(hundredths(remaining));
+}
 
 CloseTotals close_totals(std::span<const double> item_totals, double discount_percent,
                          double service_percent, std::span<const double> payments) {

@@ -7,6 +7,10 @@
 
 namespace lunavera::rpc {
 
+// An amount in whole hundredths, halves away from zero. Money is compared in hundredths:
+// in binary 1.00 - 0.99 is a hair above 0.01, yet it is one hundredth short.
+double hundredths(double amount);
+
 struct CloseTotals {
     double subtotal = 0;
     double discount = 0;
@@ -15,8 +19,12 @@ struct CloseTotals {
     double paid = 0;
     double remaining = 0;
 
-    // Payment may fall short of the total by at most a hundredth.
-    bool settled() const { return !(remaining > 0.01); }
+    // Payment may fall short of the total by at most a hundredth,
+    bool settled() const { return !(hundredths(remaining) > 1); }
+    // and exceed it by at most a hundredth.
+    bool overpaid() const { return hundredths(remaining) < -1; }
+    // False when a sum overflowed (or a stored figure was not finite).
+    bool finite() const;
 };
 
 // `item_totals` in the order the screen read the items, `payments` in list order.

@@ -34,6 +34,37 @@ TEST(OperationArithmetic, CloseTotalsFollowTheCheckoutOrder) {
     }
 }
 
+TEST(OperationArithmetic, PaymentsAreComparedInHundredths) {
+    struct Case {
+        std::vector<double> items, paid;
+        bool settled, overpaid;
+    } cases[] = {
+        {{1.00}, {0.99}, true, false},  // 1.00 - 0.99 is 0.010000000000000009
+        {{10.02}, {10}, false, false},      {{0.1, 0.2}, {0.29}, true, false},
+        {{450}, {400, 50.01}, true, false}, {{450}, {400, 50.02}, true, true},
+        {{450}, {1e300}, true, true},       {{}, {}, true, false},
+    };
+    for (const auto& c : cases) {
+        auto t = close_totals(c.items, 0, 0, c.paid);
+        EXPECT_TRUE(t.finite());
+        EXPECT_EQ(t.settled(), c.settled) << t.remaining;
+        EXPECT_EQ(t.overpaid(), c.overpaid) << t.remaining;
+    }
+    EXPECT_EQ(hundredths(0.005), 1);  // halves away from zero
+    EXPECT_EQ(hundredths(-0.005), -1);
+}
+
+TEST(OperationArithmetic, OverflowingTotalsAreNotFinite) {
+    const std::vector<double> none;
+    const std::vector<double> huge{1.7e308, 1.7e308};
+    const std::vector<double> one{1};
+    EXPECT_FALSE(close_totals(huge, 0, 0, none).finite());
+    EXPECT_FALSE(close_totals(one, 0, 0, huge).finite());
+    EXPECT_FALSE(close_totals(std::vector<double>{1.7e308}, 0, 100, none).finite());
+    // the remaining in hundredths must fit as well
+    EXPECT_FALSE(close_totals(std::vector<double>{1e307}, 0, 0, none).finite());
+}
+
 TEST(OperationArithmetic, StockStepsComputeFromTheStoredLevel) {
     struct Case {
         const char* type;

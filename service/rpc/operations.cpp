@@ -5,6 +5,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,7 +49,20 @@ std::optional<std::string> text_or_null(const store::Statement& s, int column) {
 struct Product {
     std::string department;
     bool track_stock = false;
+    double price = 0;
 };
+
+// Nothing that is not finite is stored: an overflowing figure refuses the whole call.
+double finite(double value) {
+    if (!std::isfinite(value)) throw out_of_range();
+    return value;
+}
+
+// Runs an UPDATE ... RETURNING of one number and checks what it stored.
+void run_finite(store::Statement& s) {
+    if (s.step() && !s.is_null(0)) finite(s.column_double(0));
+    s.reset();
+}
 
 }  // namespace
 
@@ -65,13 +79,13 @@ std::string send_order(store::Store& store, const auth::AuthContext& who,
         }
         std::vector<Product> products;
         {
-            auto& s = c.cached("SELECT department, track_stock FROM products WHERE id = ?");
+            auto& s = c.cached("SELECT department, track_stock, price FROM products WHERE id = ?");
             for (const auto& line : r.lines) {
                 s.reset();
                 s.bind(1, line.product_id);
                 if (!s.step()) throw refused(kProductNotFound);
                 products.push_back({s.is_null(0) ? std::string() : s.column_text(0),
-                                    !s.is_null(1) && s.column_int(1) != 0});
+                                    !s.is_null(1) && s.column_int(1) != 0, s.column_double(2)});
             }
             s.reset();
         }
@@ -128,6 +142,8 @@ std::string send_order(store::Store& store, const auth::AuthContext& who,
         for (std::size_t i = 0; i < r.lines.size(); ++i) {
             const auto& line = r.lines[i];
             const auto& product = products[i];
+            // The price is the product's own: a cart's price is only what the screen showed.
+            const double total = finite(product.price * static_cast<double>(line.quantity));
             auto& item = c.cached(
                 "INSERT INTO order_items (order_id, product_id, quantity, unit_price, "
                 "total_price, notes, status, department, created_by, created_at) "
@@ -135,8 +151,8 @@ std::string send_order(store::Store& store, const auth::AuthContext& who,
             item.bind(1, *order_id)
                 .bind(2, line.product_id)
                 .bind(3, line.quantity)
-                .bind(4, line.unit_price)
-                .bind(5, line.unit_price * static_cast<double>(line.quantity))
+                .bind(4, product.price)
+                .bind(5, total)
                 .bind(6, line.notes)
                 .bind(7, std::string(product.department == "Direct" ? "Delivered" : "Pending"))
                 .bind(8, product.department.empty() ? Value(nullptr) : Value(product.department))
@@ -146,8 +162,10 @@ std::string send_order(store::Store& store, const auth::AuthContext& who,
             // A sale lowers a tracked stock once, here, with its journal row.
             if (!product.track_stock) continue;
             auto& lower = c.cached(
-                "UPDATE products SET current_stock = coalesce(current_stock, 0) - ? WHERE id = ?");
-            lower.bind(1, static_cast<double>(line.quantity)).bind(2, line.product_id).run();
+                "UPDATE products SET current_stock = coalesce(current_stock, 0) - ? WHERE id = ? "
+                "RETURNING current_stock");
+            lower.bind(1, static_cast<double>(line.quantity)).bind(2, line.product_id);
+            run_finite(lower);
             auto& journal = c.cached(
                 "INSERT INTO stock_movements (product_id, quantity, type, notes, order_id, "
                 "created_at) VALUES (?, ?, 'Out', ?, ?, ?)");
@@ -196,7 +214,9 @@ std::string close_order(store::Store& store, const auth::AuthContext& who,
         std::vector<double> amounts;
         for (const auto& p : r.payments) amounts.push_back(p.amount);
         const auto t = close_totals(item_totals, r.discount_percent, r.service_percent, amounts);
+        if (!t.finite()) throw out_of_range();
         if (!t.settled()) throw refused(kNotPaid);
+        if (t.overpaid()) throw refused(kInvalidAmount);
 
         const Clock clock;
         json::array listed;
@@ -219,10 +239,11 @@ std::string close_order(store::Store& store, const auth::AuthContext& who,
             .bind(4, r.order_id)
             .run();
         if (customer_id) {
-            c.cached("UPDATE customers SET total_spent = coalesce(total_spent, 0) + ? WHERE id = ?")
-                .bind(1, t.total)
-                .bind(2, *customer_id)
-                .run();
+            auto& spend = c.cached(
+                "UPDATE customers SET total_spent = coalesce(total_spent, 0) + ? WHERE id = ? "
+                "RETURNING total_spent");
+            spend.bind(1, t.total).bind(2, *customer_id);
+            run_finite(spend);
         }
         if (table_id) {
             c.cached("UPDATE tables SET status = 'Empty' WHERE id = ?").bind(1, *table_id).run();
@@ -251,6 +272,8 @@ double record_stock_movement(store::Store& store, const auth::AuthContext& who,
             s.reset();
         }
         const auto step = stock_step(r.type, old_level, r.quantity);
+        finite(step.level);
+        finite(step.recorded);
         c.cached("UPDATE products SET current_stock = ? WHERE id = ?")
             .bind(1, step.level)
             .bind(2, r.product_id)

@@ -14,8 +14,7 @@ namespace lunavera::rpc {
 
 struct SendLine {
     std::string product_id;
-    std::int64_t quantity = 0;
-    double unit_price = 0;
+    std::int64_t quantity = 0;  // the price is the product's, read with the row
     std::string notes;
 };
 
