@@ -84,15 +84,15 @@ try {
 }
 
 const rows = [
-  ["navigation to sign-in form painted", "formPainted"],
-  ["sign-in press to dashboard drawn", "dashboardDrawn"],
+  ["navigation to sign-in form painted", "formPainted", " (goal <= 1.3)"],
+  ["sign-in press to dashboard drawn", "dashboardDrawn", ""],
 ];
 console.log(`sign-in timings, median of ${rounds} (ms)`);
 console.log(`${"".padEnd(36)}${"headless Chromium".padStart(19)}${"desktop program".padStart(17)}${"desktop/Chromium".padStart(18)}`);
-for (const [label, key] of rows) {
+for (const [label, key, goal] of rows) {
   const c = median(runs.chromium.map((r) => r[key]));
   const d = median(runs.desktop.map((r) => r[key]));
-  console.log(`${label.padEnd(36)}${c.toFixed(1).padStart(19)}${d.toFixed(1).padStart(17)}${(d / c).toFixed(2).padStart(18)}`);
+  console.log(`${label.padEnd(36)}${c.toFixed(1).padStart(19)}${d.toFixed(1).padStart(17)}${(d / c).toFixed(2).padStart(18)}${goal}`);
 }
 // The engine's own first-contentful-paint mark beside the form's frame: a gap between them is time
 // the engine took to present the next frame.
