@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cardStatusStep, currentUtcDay, tableToReserve, timeOfDay } from './reservation-rules';
+import { cardStatusStep, currentUtcDay, ReservationStatusChoices, tableToReserve, timeOfDay } from './reservation-rules';
 
 describe('reservation day and time', () => {
   it.each([
@@ -26,8 +26,13 @@ describe('reservation status steps', () => {
     expect(cardStatusStep('Confirmed')).toEqual({ label: 'Geldi İşaretle', to: 'Arrived', withTable: false });
   });
 
-  it.each([['Arrived'], ['Cancelled']] as const)('%s offers no step (cancelling is the form’s)', (status) => {
+  it.each([['Arrived'], ['Cancelled']] as const)('%s offers no step', (status) => {
     expect(cardStatusStep(status)).toBeNull();
+  });
+
+  it('reaches Cancelled only through the form', () => {
+    expect(ReservationStatusChoices).toContain('Cancelled');
+    expect(ReservationStatusChoices.map((status) => cardStatusStep(status)?.to)).not.toContain('Cancelled');
   });
 
   it.each([
