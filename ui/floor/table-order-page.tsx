@@ -24,6 +24,11 @@ import { useRequestBill, useSendOrder } from './table-order-writes';
 /** A waiter takes one table's order: the open bill, a cart from the menu, the send and the bill request. */
 export function TableOrderPage() {
   const tableId = useParams().tableId ?? '';
+  // The cart and the choices belong to one table: another table starts afresh.
+  return <TableOrder key={tableId} tableId={tableId} />;
+}
+
+function TableOrder({ tableId }: { tableId: Id }) {
   const navigate = useNavigate();
   const queryClient = useQueryClient();
 
