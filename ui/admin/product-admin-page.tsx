@@ -7,11 +7,11 @@ import { FormField, inputClassName } from '../frame/form-field';
 import { numberText, readDecimal } from '../frame/form-number';
 import { formatLira } from '../frame/money';
 import { RecordCard } from '../frame/record-card';
-import { useRecordForm } from '../frame/record-form';
-import { RecordListBlocker, RecordListPage } from '../frame/record-list-page';
+import { bindText, useRecordForm } from '../frame/record-form';
+import { RecordListPage } from '../frame/record-list-page';
 import { saveRow, useRecordWrites } from '../frame/record-writes';
 import { activeRowsQuery } from './catalogue-reads';
-import { LookupSelect } from './lookup-select';
+import { LookupSelect, lookupGate, type LookupRow } from './lookup-select';
 import { productStockBadge } from './product-stock-badge';
 
 type ProductRow = ProductRecord & { categories: { id: string; name: string } | null };
@@ -22,7 +22,7 @@ const productList = activeRowsQuery<ProductRow>({
   select: '*, categories(id, name)',
   order: 'name',
 });
-const categoryLookup = activeRowsQuery<{ id: string; name: string }>({
+const categoryLookup = activeRowsQuery<LookupRow>({
   key: categoryKeys.all,
   table: 'categories',
   select: 'id, name',
@@ -93,11 +93,6 @@ export function ProductAdminPage() {
     },
   });
   const { fields, setField } = form;
-  const addNew = () => {
-    form.resetForm();
-    form.open();
-  };
-  const noCategory = !lookup.isPending && categories.length === 0;
 
   return (
     <RecordListPage
@@ -116,24 +111,16 @@ export function ProductAdminPage() {
       form={form}
       saving={writes.saving}
       onSubmit={writes.submitForm}
-      onAdd={addNew}
-      addDisabled={categories.length === 0}
-      blocker={noCategory && <RecordListBlocker text="Önce en az bir Kategori oluşturmalısınız." />}
+      {...lookupGate(form, lookup, 'Önce en az bir Kategori oluşturmalısınız.')}
       fields={
         <>
           <FormField label="Kategori">
-            <LookupSelect
-              value={fields.categoryId}
-              onChange={(v) => setField('categoryId', v)}
-              placeholder="Seçiniz"
-              rows={categories}
-            />
+            <LookupSelect {...bindText(form, 'categoryId')} placeholder="Seçiniz" rows={categories} />
           </FormField>
           <FormField label="Ürün Adı">
             <input
               required
-              value={fields.name}
-              onChange={(e) => setField('name', e.target.value)}
+              {...bindText(form, 'name')}
               className={inputClassName}
             />
           </FormField>
@@ -142,8 +129,7 @@ export function ProductAdminPage() {
               type="number"
               step="0.01"
               required
-              value={fields.price}
-              onChange={(e) => setField('price', e.target.value)}
+              {...bindText(form, 'price')}
               className={inputClassName}
             />
           </FormField>
@@ -151,15 +137,13 @@ export function ProductAdminPage() {
             <input
               type="number"
               step="1"
-              value={fields.taxRate}
-              onChange={(e) => setField('taxRate', e.target.value)}
+              {...bindText(form, 'taxRate')}
               className={inputClassName}
             />
           </FormField>
           <FormField label="Hazırlama Departmanı">
             <select
-              value={fields.department}
-              onChange={(e) => setField('department', e.target.value)}
+              {...bindText(form, 'department')}
               className={inputClassName}
             >
               {Object.values(Department).map((department) => (
@@ -172,8 +156,7 @@ export function ProductAdminPage() {
           <FormField label="Açıklama (İçerik vb.)" wide>
             <textarea
               rows={2}
-              value={fields.description}
-              onChange={(e) => setField('description', e.target.value)}
+              {...bindText(form, 'description')}
               className={inputClassName}
             />
           </FormField>
@@ -189,14 +172,13 @@ export function ProductAdminPage() {
           {fields.trackStock && (
             <>
               <FormField label="Birim (Adet, Porsiyon, Şişe vb.)">
-                <input value={fields.unit} onChange={(e) => setField('unit', e.target.value)} className={inputClassName} />
+                <input {...bindText(form, 'unit')} className={inputClassName} />
               </FormField>
               <FormField label="Mevcut Stok">
                 <input
                   type="number"
                   step="0.01"
-                  value={fields.currentStock}
-                  onChange={(e) => setField('currentStock', e.target.value)}
+                  {...bindText(form, 'currentStock')}
                   className={inputClassName}
                 />
               </FormField>
@@ -204,8 +186,7 @@ export function ProductAdminPage() {
                 <input
                   type="number"
                   step="0.01"
-                  value={fields.minStock}
-                  onChange={(e) => setField('minStock', e.target.value)}
+                  {...bindText(form, 'minStock')}
                   className={inputClassName}
                 />
               </FormField>

@@ -6,7 +6,7 @@ import type { Id } from '../data/records';
 import { FormField, inputClassName } from '../frame/form-field';
 import { numberText, readWholeNumber } from '../frame/form-number';
 import { RecordCard } from '../frame/record-card';
-import { useRecordForm } from '../frame/record-form';
+import { bindText, useRecordForm } from '../frame/record-form';
 import { RecordListPage, type RecordListTexts } from '../frame/record-list-page';
 import { saveRow, useRecordWrites } from '../frame/record-writes';
 import { activeRowsQuery } from './catalogue-reads';
@@ -71,7 +71,6 @@ export function SortedTypeAdminPage({ config }: { config: SortedTypePageConfig }
     remove: (id) => softDelete(BackendClient, config.table, id),
     texts: { ...config.notices, deleteFailedPrefix: 'Silme başarısız: ' },
   });
-  const { fields, setField } = form;
 
   if (config.showsReadError && list.isError) {
     return (
@@ -95,13 +94,12 @@ export function SortedTypeAdminPage({ config }: { config: SortedTypePageConfig }
             <input
               required
               placeholder={config.labels.namePlaceholder}
-              value={fields.name}
-              onChange={(e) => setField('name', e.target.value)}
+              {...bindText(form, 'name')}
               className={inputClassName}
             />
           </FormField>
           <FormField label={config.labels.type}>
-            <select value={fields.type} onChange={(e) => setField('type', e.target.value)} className={inputClassName}>
+            <select {...bindText(form, 'type')} className={inputClassName}>
               {config.types.map(([value, label]) => (
                 <option key={value} value={value}>
                   {label}
@@ -112,8 +110,7 @@ export function SortedTypeAdminPage({ config }: { config: SortedTypePageConfig }
           <FormField label={config.labels.sortOrder}>
             <input
               type="number"
-              value={fields.sortOrder}
-              onChange={(e) => setField('sortOrder', e.target.value)}
+              {...bindText(form, 'sortOrder')}
               className={inputClassName}
             />
           </FormField>

@@ -8,6 +8,9 @@ import { BackendClient } from '../data/backend-client';
 import { callRecordStockMovement, type StockMovementInput } from '../data/operations';
 import { markStale, stockKeys, writeMarks } from '../data/query-keys';
 import type { StockMovementRecord } from '../data/records';
+import { EmptyCard } from '../frame/record-list-page';
+import { JournalTable } from './journal-table';
+import { newestRowsQuery } from './newest-rows';
 import { StockMovementForm } from './stock-movement-form';
 import {
   emptyStockMovement,
@@ -31,17 +34,7 @@ const trackedProducts = queryOptions({
   },
 });
 
-const movements = queryOptions({
-  queryKey: stockKeys.movements,
-  queryFn: async () => {
-    const { data, error } = await BackendClient.from('stock_movements')
-      .select('*, products(name, unit)')
-      .order('created_at', { ascending: false })
-      .limit(100);
-    if (error) throw error;
-    return (data ?? []) as unknown as MovementRow[];
-  },
-});
+const movements = newestRowsQuery<MovementRow>(stockKeys.movements, 'stock_movements', '*, products(name, unit)');
 
 export function StockMovementsPage() {
   const queryClient = useQueryClient();
@@ -106,49 +99,34 @@ export function StockMovementsPage() {
       )}
 
       {rows.length === 0 ? (
-        <div className="glass rounded-xl p-10 text-center">
-          <h3 className="text-lg font-semibold">Henüz stok hareketi yok</h3>
-          <p className="mx-auto mt-2 max-w-md text-muted-foreground">
-            Sisteme stok takipli ürün ekledikten sonra giriş-çıkış hareketlerini buradan yapabilirsiniz.
-          </p>
-        </div>
+        <EmptyCard
+          heading="Henüz stok hareketi yok"
+          text="Sisteme stok takipli ürün ekledikten sonra giriş-çıkış hareketlerini buradan yapabilirsiniz."
+        />
       ) : (
-        <div className="glass overflow-x-auto rounded-xl">
-          <table className="w-full text-left text-sm">
-            <thead className="border-b border-border text-muted-foreground">
-              <tr>
-                {['Tarih', 'İşlem', 'Ürün', 'Miktar', 'Not'].map((column) => (
-                  <th key={column} className="px-4 py-3 font-medium">
-                    {column}
-                  </th>
-                ))}
+        <JournalTable columns={['Tarih', 'İşlem', 'Ürün', 'Miktar', 'Not']}>
+          {rows.map((row) => {
+            const style = stockMovementStyle(row.type);
+            return (
+              <tr key={row.id} className="border-b border-border/50 last:border-0">
+                <td className="px-4 py-3 whitespace-nowrap">
+                  {format(new Date(row.created_at), 'dd MMM yyyy HH:mm', { locale: tr })}
+                </td>
+                <td className="px-4 py-3">
+                  <span className={`rounded-full border px-2 py-0.5 text-xs uppercase ${style.className}`}>
+                    {style.label}
+                  </span>
+                </td>
+                <td className="px-4 py-3">{row.products?.name}</td>
+                <td className="px-4 py-3 font-semibold whitespace-nowrap">
+                  {style.sign}
+                  {row.quantity} {row.products?.unit}
+                </td>
+                <td className="max-w-xs truncate px-4 py-3 text-muted-foreground">{row.notes}</td>
               </tr>
-            </thead>
-            <tbody>
-              {rows.map((row) => {
-                const style = stockMovementStyle(row.type);
-                return (
-                  <tr key={row.id} className="border-b border-border/50 last:border-0">
-                    <td className="px-4 py-3 whitespace-nowrap">
-                      {format(new Date(row.created_at), 'dd MMM yyyy HH:mm', { locale: tr })}
-                    </td>
-                    <td className="px-4 py-3">
-                      <span className={`rounded-full border px-2 py-0.5 text-xs uppercase ${style.className}`}>
-                        {style.label}
-                      </span>
-                    </td>
-                    <td className="px-4 py-3">{row.products?.name}</td>
-                    <td className="px-4 py-3 font-semibold whitespace-nowrap">
-                      {style.sign}
-                      {row.quantity} {row.products?.unit}
-                    </td>
-                    <td className="max-w-xs truncate px-4 py-3 text-muted-foreground">{row.notes}</td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
-        </div>
+            );
+          })}
+        </JournalTable>
       )}
     </div>
   );

@@ -6,11 +6,11 @@ import { TableStatus, TableType, type TableRecord } from '../data/records';
 import { FormField, inputClassName } from '../frame/form-field';
 import { numberText, readCount } from '../frame/form-number';
 import { RecordCard } from '../frame/record-card';
-import { useRecordForm } from '../frame/record-form';
-import { RecordListBlocker, RecordListPage } from '../frame/record-list-page';
+import { bindText, useRecordForm } from '../frame/record-form';
+import { RecordListPage } from '../frame/record-list-page';
 import { saveRow, useRecordWrites } from '../frame/record-writes';
 import { activeRowsQuery } from './catalogue-reads';
-import { LookupSelect } from './lookup-select';
+import { LookupSelect, lookupGate, type LookupRow } from './lookup-select';
 import { adminTableStatusStyle } from './table-status-styles';
 
 type TableRow = TableRecord & { areas: { id: string; name: string } | null };
@@ -21,7 +21,7 @@ const tableList = activeRowsQuery<TableRow>({
   select: '*, areas(id, name)',
   order: 'name',
 });
-const areaLookup = activeRowsQuery<{ id: string; name: string }>({ key: areaKeys.all, table: 'areas', select: 'id, name' });
+const areaLookup = activeRowsQuery<LookupRow>({ key: areaKeys.all, table: 'areas', select: 'id, name' });
 
 const tableTypeLabels: Record<TableType, string> = {
   Table: 'Masa',
@@ -80,12 +80,6 @@ export function TableAdminPage() {
       deleteFailedPrefix: 'Silme başarısız: ',
     },
   });
-  const { fields, setField } = form;
-  const addNew = () => {
-    form.resetForm();
-    form.open();
-  };
-  const noArea = !lookup.isPending && areas.length === 0;
 
   return (
     <RecordListPage
@@ -104,30 +98,22 @@ export function TableAdminPage() {
       form={form}
       saving={writes.saving}
       onSubmit={writes.submitForm}
-      onAdd={addNew}
-      addDisabled={areas.length === 0}
-      blocker={noArea && <RecordListBlocker text="Önce en az bir Alan oluşturmalısınız." />}
+      {...lookupGate(form, lookup, 'Önce en az bir Alan oluşturmalısınız.')}
       fields={
         <>
           <FormField label="Bağlı Olduğu Alan">
-            <LookupSelect
-              value={fields.areaId}
-              onChange={(v) => setField('areaId', v)}
-              placeholder="Alan Seçin"
-              rows={areas}
-            />
+            <LookupSelect {...bindText(form, 'areaId')} placeholder="Alan Seçin" rows={areas} />
           </FormField>
           <FormField label="Adı/Numarası">
             <input
               required
               placeholder="Örn: VIP-1 veya Masa 12"
-              value={fields.name}
-              onChange={(e) => setField('name', e.target.value)}
+              {...bindText(form, 'name')}
               className={inputClassName}
             />
           </FormField>
           <FormField label="Tip">
-            <select value={fields.type} onChange={(e) => setField('type', e.target.value)} className={inputClassName}>
+            <select {...bindText(form, 'type')} className={inputClassName}>
               {Object.values(TableType).map((type) => (
                 <option key={type} value={type}>
                   {tableTypeLabels[type]}
@@ -140,13 +126,12 @@ export function TableAdminPage() {
               type="number"
               min={1}
               step={1}
-              value={fields.capacity}
-              onChange={(e) => setField('capacity', e.target.value)}
+              {...bindText(form, 'capacity')}
               className={inputClassName}
             />
           </FormField>
           <FormField label="Mevcut Durum">
-            <select value={fields.status} onChange={(e) => setField('status', e.target.value)} className={inputClassName}>
+            <select {...bindText(form, 'status')} className={inputClassName}>
               {Object.values(TableStatus).map((status) => (
                 <option key={status} value={status}>
                   {tableStatusLabels[status]}

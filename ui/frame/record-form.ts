@@ -1,4 +1,4 @@
-import { useReducer } from 'react';
+import { useReducer, type ChangeEvent } from 'react';
 import type { Id } from '../data/records';
 
 /** closed: formOpen false, editingId null; adding: open, null; editing: open, the row's id. */
@@ -60,5 +60,16 @@ export function useRecordForm<F extends object>(defaults: F): RecordForm<F> {
     resetForm: () => dispatch({ type: 'reset', fields: defaults }),
     setField: (name, value) => dispatch({ type: 'set', name, value }),
     changed: (name) => state.copied === null || state.copied[name] !== state.fields[name],
+  };
+}
+
+type TextKey<F> = { [K in keyof F]: F[K] extends string ? K : never }[keyof F];
+
+/** The value and change handler that tie a text input, text area or select to one text field. */
+export function bindText<F extends object>(form: RecordForm<F>, name: TextKey<F>) {
+  return {
+    value: form.fields[name] as string,
+    onChange: (event: ChangeEvent<HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement>) =>
+      form.setField(name, event.target.value as F[TextKey<F>]),
   };
 }

@@ -90,9 +90,7 @@ export function RecordListPage<Row extends { id: Id }, F extends object>(props: 
       {props.blocker && !form.formOpen ? (
         props.blocker
       ) : rows.length === 0 && !form.formOpen ? (
-        <div className="glass rounded-xl p-10 text-center">
-          <h3 className="text-lg font-semibold">{texts.emptyHeading}</h3>
-          <p className="mx-auto mt-2 max-w-md text-muted-foreground">{texts.emptyText}</p>
+        <EmptyCard heading={texts.emptyHeading} text={texts.emptyText}>
           <button
             type="button"
             onClick={props.onEmptyAdd ?? onAdd}
@@ -100,10 +98,21 @@ export function RecordListPage<Row extends { id: Id }, F extends object>(props: 
           >
             {texts.emptyButton}
           </button>
-        </div>
+        </EmptyCard>
       ) : (
         <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-3">{rows.map(props.renderCard)}</div>
       )}
+    </div>
+  );
+}
+
+/** The card a list shows while it holds no row. */
+export function EmptyCard({ heading, text, children }: { heading: ReactNode; text: string; children?: ReactNode }) {
+  return (
+    <div className="glass rounded-xl p-10 text-center">
+      <h3 className="text-lg font-semibold">{heading}</h3>
+      <p className="mx-auto mt-2 max-w-lg text-muted-foreground">{text}</p>
+      {children}
     </div>
   );
 }
