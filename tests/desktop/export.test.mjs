@@ -1,45 +1,22 @@
 // Both CSV exports inside the desktop program: the reports page through the save picker and
 // `save_csv`, the day-end history through the picker and the file-system text write, twice to two
 // files. The picker is the test build's scripted double; the interface is built for a local
-// service started here, with one paid order and one closed day.
+// service started for this file, with one paid order and one closed day.
 //   node export.test.mjs <probe> <local service binary> <ui project folder>
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import net from "node:net";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { desktopSession, runProgram } from "./harness.mjs";
+import { test } from "node:test";
+import { desktopSession, localServiceSession, runProgram } from "./harness.mjs";
 
 const [probe, service, uiFolder] = process.argv.slice(2);
 const ready = existsSync(service) && existsSync(`${uiFolder}/package.json`) && existsSync(`${uiFolder}/node_modules`);
 const session = desktopSession();
-let server;
+const local = ready ? localServiceSession(session, service, uiFolder) : {};
 let cashierAccount;
 const expected = {};
-
-const freePort = () =>
-  new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-
-async function answering(url) {
-  for (let i = 0; i < 200; i++) {
-    try {
-      if ((await fetch(url)).status < 500) return;
-    } catch {
-      // not listening yet
-    }
-    if (server.exitCode !== null) break;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`the local service did not answer at ${url}`);
-}
 
 const must = ({ data, error }) => {
   if (error) throw new Error(error.message);
@@ -128,23 +105,11 @@ async function makeDay(url, key, accounts) {
       r.cash_total, r.card_total, r.transfer_total, r.closed_order_count, r.waiter.full_name].join(",");
 }
 
-before(async () => {
-  await session.ready;
-  if (!ready) return;
-  const data = session.home.file("service");
-  execFileSync(service, ["seed-demo", "--data", data], { stdio: "ignore" });
-  const key = execFileSync(service, ["anon-key", "--data", data], { encoding: "utf8" }).trim();
-  const port = await freePort();
-  const url = `http://127.0.0.1:${port}`;
-  execFileSync("npx", ["vite", "build", "--outDir", session.home.file("dist"), "--emptyOutDir", "--logLevel", "error"], {
-    cwd: uiFolder,
-    env: { ...process.env, LUNAVERA_BACKEND_URL: url, LUNAVERA_ANON_KEY: key },
-    stdio: "inherit",
-  });
-  server = spawn(service, ["serve", "--data", data, "--listen", `127.0.0.1:${port}`], { stdio: "ignore" });
-  await answering(`${url}/auth/v1/health`);
+// Runs in the test, after every file hook: the local service is up by then.
+async function prepare() {
+  const key = execFileSync(service, ["anon-key", "--data", path.dirname(local.accountsFile)], { encoding: "utf8" }).trim();
   const accounts = Object.fromEntries(
-    readFileSync(`${data}/demo-accounts.txt`, "utf8")
+    readFileSync(local.accountsFile, "utf8")
       .split("\n")
       .filter((l) => l.trim() && !l.startsWith("#"))
       .map((l) => {
@@ -153,16 +118,8 @@ before(async () => {
       }),
   );
   cashierAccount = accounts.cashier;
-  await makeDay(url, key, accounts);
-});
-
-after(async () => {
-  if (server && server.exitCode === null) {
-    const ended = new Promise((resolve) => server.on("exit", resolve));
-    server.kill("SIGTERM");
-    await ended;
-  }
-});
+  await makeDay(local.url, key, accounts);
+}
 
 const exportBoth = () => `
 const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
@@ -192,11 +149,12 @@ return { reportNotice };
 `;
 
 test("both exports write the chosen files with the exact bytes", { skip: !ready && "the local service or the interface project is not built" }, async () => {
+  await prepare();
   const out = (name) => session.home.file(name);
   const written = (name) => (existsSync(out(name)) ? readFileSync(out(name), "utf8") : null);
   const run = await runProgram(probe, {
     ...session,
-    args: ["--ui-folder", out("dist"), "--pick", out("rapor.csv"), "--pick", out("gun-1.csv"), "--pick", out("gun-2.csv")],
+    args: ["--ui-folder", local.dist, "--pick", out("rapor.csv"), "--pick", out("gun-1.csv"), "--pick", out("gun-2.csv")],
     script: exportBoth(),
     // The history export raises no notice: the window stays open until both files are there.
     whileOpen: async () => {

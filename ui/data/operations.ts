@@ -1,13 +1,6 @@
 // Calls of the service's server-side operations: each runs as one transaction on the service.
 import type { BackendClientType } from './backend-client';
-import type {
-  Id,
-  PaymentBreakdown,
-  PaymentMethod,
-  StaffPerformanceEntry,
-  StockMovementType,
-  TopProductEntry,
-} from './records';
+import type { EndOfDayReportRecord, Id, PaymentMethod, StockMovementType } from './records';
 
 export type SendSource = 'desktop' | 'mobile';
 
@@ -84,20 +77,8 @@ export function callRecordStockMovement(client: BackendClientType, input: StockM
   });
 }
 
-export interface DayEndReportRow {
-  business_day_start: string;
-  business_day_end: string;
-  total_revenue: number;
-  cash_total: number;
-  card_total: number;
-  transfer_total: number;
-  order_count: number;
-  closed_order_count: number;
-  open_order_count: number;
-  top_products: TopProductEntry[];
-  staff_performance: StaffPerformanceEntry[];
-  payment_breakdown: PaymentBreakdown;
-}
+/** A day-end report as the page builds it; the service fills the id, the date and the closer. */
+export type DayEndReportRow = Omit<EndOfDayReportRecord, 'id' | 'report_date'>;
 
 export interface CloseBusinessDayInput {
   /** The report row built from the page's snapshot. */

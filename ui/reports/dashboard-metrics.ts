@@ -100,7 +100,6 @@ export function computeDashboardMetrics(rows: BusinessDayRows): DashboardMetrics
 
 /** Five reads, one after the other; a failed one counts as no rows (or a count of 0), so this never fails. */
 export async function readBusinessDayRows(client: BackendClientType): Promise<BusinessDayRows> {
-  const rows = <T>(answer: { data: unknown }) => (Array.isArray(answer.data) ? (answer.data as T[]) : []);
   const latest = await client
     .from('end_of_day_reports')
     .select('business_day_end')
@@ -112,21 +111,18 @@ export async function readBusinessDayRows(client: BackendClientType): Promise<Bu
       () => null,
     );
   const businessDayStart = typeof latest === 'string' && latest !== '' ? latest : FirstBusinessDayStart;
-  const orders = await client
-    .from('orders')
-    .select('id, total_amount, status, created_at, waiter:profiles(full_name)')
-    .gte('created_at', businessDayStart)
-    .then(rows<DashboardOrderRow>, () => []);
-  const payments = await client
-    .from('payments')
-    .select('amount, method, created_at')
-    .gte('created_at', businessDayStart)
-    .then(rows<DashboardPaymentRow>, () => []);
-  const items = await client
-    .from('order_items')
-    .select('id, quantity, product_id, status, products(name), created_at')
-    .gte('created_at', businessDayStart)
-    .then(rows<DashboardItemRow>, () => []);
+  const readSince = <T>(table: string, columns: string) =>
+    client
+      .from(table)
+      .select(columns)
+      .gte('created_at', businessDayStart)
+      .then(
+        (answer) => (Array.isArray(answer.data) ? (answer.data as T[]) : []),
+        () => [],
+      );
+  const orders = await readSince<DashboardOrderRow>('orders', 'id, total_amount, status, created_at, waiter:profiles(full_name)');
+  const payments = await readSince<DashboardPaymentRow>('payments', 'amount, method, created_at');
+  const items = await readSince<DashboardItemRow>('order_items', 'id, quantity, product_id, status, products(name), created_at');
   const waitingBillCount = await client
     .from('tables')
     .select('*', { count: 'exact', head: true })
