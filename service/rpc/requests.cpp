@@ -127,6 +127,7 @@ SendOrderRequest read_send_order(std::string_view body) {
         SendLine line;
         line.product_id = text(field(o, "product_id"));
         line.quantity = static_cast<std::int64_t>(*number(field(o, "quantity")));
+        line.unit_price = *number(field(o, "unit_price"));
         line.notes = optional_text(field(o, "notes"));
         r.lines.push_back(std::move(line));
     }

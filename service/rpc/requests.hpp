@@ -14,7 +14,8 @@ namespace lunavera::rpc {
 
 struct SendLine {
     std::string product_id;
-    std::int64_t quantity = 0;  // the price is the product's, read with the row
+    std::int64_t quantity = 0;
+    double unit_price = 0;  // the cart's price: checked, never stored (the product's own is)
     std::string notes;
 };
 
