@@ -1,5 +1,5 @@
 // The calendar periods of the reports, in the local clock; weeks begin on Monday.
-import { endOfDay, endOfMonth, endOfWeek, isValid, parse, startOfDay, startOfMonth, startOfWeek, subDays } from 'date-fns';
+import { endOfDay, endOfMonth, endOfWeek, startOfDay, startOfMonth, startOfWeek, subDays } from 'date-fns';
 
 export type ReportPeriod = 'today' | 'yesterday' | 'thisWeek' | 'thisMonth' | 'custom';
 
@@ -19,9 +19,13 @@ export interface PeriodBounds {
 
 /** A "yyyy-MM-dd" text as a local calendar day; throws when it names none. */
 function calendarDay(text: string): Date {
-  const day = parse(text, 'yyyy-MM-dd', new Date(0));
-  if (!/^\d{4}-\d{2}-\d{2}$/.test(text) || !isValid(day)) throw new Error(`Geçersiz tarih: ${text}`);
-  return day;
+  const [, year, month, day] = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text)?.map(Number) ?? [];
+  const date = new Date(year ?? NaN, (month ?? NaN) - 1, day ?? NaN);
+  // A day past the month's end (2026-02-30) rolls over into the next month: refused.
+  if (date.getFullYear() !== year || date.getMonth() !== (month ?? 0) - 1 || date.getDate() !== day) {
+    throw new Error(`Geçersiz tarih: ${text}`);
+  }
+  return date;
 }
 
 export function periodBounds(period: ReportPeriod, customStart: string, customEnd: string, now: Date): PeriodBounds {
