@@ -36,7 +36,9 @@ export function AuditLogPage() {
               </td>
               <td className="px-4 py-3">
                 <div className="font-medium">{row.profiles?.full_name || 'Bilinmeyen Kullanıcı'}</div>
-                <div className="text-xs text-muted-foreground uppercase">{row.profiles?.role}</div>
+                <div lang="en" className="text-xs text-muted-foreground uppercase">
+                  {row.profiles?.role}
+                </div>
               </td>
               <td className="px-4 py-3">
                 <div className="font-bold">{row.action}</div>

@@ -224,7 +224,8 @@ export function ProductAdminPage() {
               <span className={`${badgeClassName} border-primary/30 bg-primary/10 text-primary`}>
                 {product.categories?.name}
               </span>
-              <span className={`${badgeClassName} border-white/10 bg-secondary text-muted-foreground`}>
+              {/* Stored values are English words: upper-cased as such. */}
+              <span lang="en" className={`${badgeClassName} border-white/10 bg-secondary text-muted-foreground`}>
                 {product.department}
               </span>
               {stock && <span className={`${badgeClassName} ${stock.className}`}>{stock.text}</span>}

@@ -171,7 +171,7 @@ export function TableAdminPage() {
                 Kapasite: <span className="text-foreground">{table.capacity} Kişi</span>
               </div>
             </dl>
-            <span className={`mt-3 inline-block rounded-full border px-2 py-0.5 text-xs uppercase ${style.badge}`}>
+            <span lang="en" className={`mt-3 inline-block rounded-full border px-2 py-0.5 text-xs uppercase ${style.badge}`}>
               {table.status || 'Empty'}
             </span>
           </RecordCard>
