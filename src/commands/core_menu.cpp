@@ -174,6 +174,49 @@ std::shared_ptr<MenuItem> new_item(Menus& menus, const Call& call) {
     return item;
 }
 
+// The entries of a menu as they are now.
+std::vector<std::shared_ptr<MenuItem>> entries(MenuItem& menu) {
+    std::lock_guard lock(menu.mutex);
+    return menu.items;
+}
+
+std::string read_member(const Call& call, std::string_view key, const std::string*) {
+    return call.text(key);
+}
+
+bool read_member(const Call& call, std::string_view key, const bool*) {
+    const auto& v = call.value(key);
+    if (!v.is_bool()) call.fail_type(key, v, "a boolean");
+    return v.get_bool();
+}
+
+// "<getter> {rid}" answers the member; "set_<key> {rid, <key>}" sets it. Only items of
+// `only_kind` have it, when that is given.
+template <typename T>
+void add_property(CommandTable& table, const std::shared_ptr<Menus>& menus, const char* getter,
+                  const char* key, T MenuItem::*member, std::string_view only_kind) {
+    auto item_of = [menus, only_kind](const Call& call) {
+        auto item = menus->item(call);
+        if (!only_kind.empty() && item->kind != only_kind) {
+            throw CommandFailure("only a " + std::string(only_kind) + " item has `" +
+                                 std::string(call.command()) + "`");
+        }
+        return item;
+    };
+    table[getter] = [item_of, member](const Call& call) -> value {
+        auto item = item_of(call);
+        std::lock_guard lock(item->mutex);
+        return value((*item).*member);
+    };
+    table[std::string("set_") + key] = [item_of, key, member](const Call& call) -> value {
+        auto item = item_of(call);
+        auto read = read_member(call, key, static_cast<const T*>(nullptr));
+        std::lock_guard lock(item->mutex);
+        (*item).*member = std::move(read);
+        return value();
+    };
+}
+
 void insert_items(Menus& menus, const Call& call, std::optional<std::size_t> position) {
     auto menu = menus.container(call);
     auto items = menus.listed(call, "items", call.value("items"));
@@ -237,67 +280,21 @@ std::unique_ptr<Plugin> make_menu_service(const CoreParts& parts) {
         return item_json(*removed);
     };
     table["items"] = [menus](const Call& call) -> value {
-        auto menu = menus->container(call);
-        std::vector<std::shared_ptr<MenuItem>> items;
-        {
-            std::lock_guard lock(menu->mutex);
-            items = menu->items;
-        }
         boost::json::array out;
-        for (const auto& item : items) out.push_back(item_json(*item));
+        for (const auto& item : entries(*menus->container(call))) out.push_back(item_json(*item));
         return out;
     };
     table["get"] = [menus](const Call& call) -> value {
         auto menu = menus->container(call);
         const auto id = call.text("id");
-        std::vector<std::shared_ptr<MenuItem>> items;
-        {
-            std::lock_guard lock(menu->mutex);
-            items = menu->items;
-        }
-        for (const auto& item : items) {
+        for (const auto& item : entries(*menu)) {
             if (item->id == id) return item_json(*item);
         }
         return value();
     };
-    table["text"] = [menus](const Call& call) -> value {
-        auto item = menus->item(call);
-        std::lock_guard lock(item->mutex);
-        return value(item->text);
-    };
-    table["set_text"] = [menus](const Call& call) -> value {
-        auto item = menus->item(call);
-        auto text = call.text("text");
-        std::lock_guard lock(item->mutex);
-        item->text = std::move(text);
-        return value();
-    };
-    table["is_enabled"] = [menus](const Call& call) -> value {
-        auto item = menus->item(call);
-        std::lock_guard lock(item->mutex);
-        return value(item->enabled);
-    };
-    table["set_enabled"] = [menus](const Call& call) -> value {
-        auto item = menus->item(call);
-        const bool enabled = call.flag("enabled", true);
-        std::lock_guard lock(item->mutex);
-        item->enabled = enabled;
-        return value();
-    };
-    table["is_checked"] = [menus](const Call& call) -> value {
-        auto item = menus->item(call);
-        if (item->kind != "Check") throw CommandFailure("only a Check item is checked");
-        std::lock_guard lock(item->mutex);
-        return value(item->checked);
-    };
-    table["set_checked"] = [menus](const Call& call) -> value {
-        auto item = menus->item(call);
-        if (item->kind != "Check") throw CommandFailure("only a Check item is checked");
-        const bool checked = call.flag("checked", false);
-        std::lock_guard lock(item->mutex);
-        item->checked = checked;
-        return value();
-    };
+    add_property(table, menus, "text", "text", &MenuItem::text, "");
+    add_property(table, menus, "is_enabled", "enabled", &MenuItem::enabled, "");
+    add_property(table, menus, "is_checked", "checked", &MenuItem::checked, "Check");
     table["set_accelerator"] = [menus](const Call& call) -> value {
         auto item = menus->item(call);
         auto accelerator = call.optional_text("accelerator").value_or("");

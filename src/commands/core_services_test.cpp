@@ -217,7 +217,7 @@ TEST(CoreServices, MenusAreBuiltQueriedAndShown) {
                   R"({"rid":)" + item + R"(,"id":"hesap","kind":"MenuItem","text":"Hesap"}])");
     EXPECT_EQ(s.call("menu|is_checked", R"({"rid":)" + check + "}"), "true");
     EXPECT_EQ(s.call("menu|set_checked", R"({"rid":)" + item + R"(,"checked":true})"),
-              R"(error: "only a Check item is checked")");
+              R"(error: "only a Check item has `set_checked`")");
     EXPECT_EQ(s.call("menu|set_text", R"({"rid":)" + item + R"(,"text":"Hesap iste"})"), "null");
     EXPECT_EQ(s.call("menu|get", R"({"rid":)" + menu + R"(,"id":"hesap"})"),
               R"({"rid":)" + item + R"(,"id":"hesap","kind":"MenuItem","text":"Hesap iste"})");

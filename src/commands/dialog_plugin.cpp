@@ -78,6 +78,18 @@ std::variant<SaveDialogRequest, ArgumentError> read_save_options(const value& op
     return request;
 }
 
+// The value that the argument `key` names; the first name when the argument is absent.
+template <typename T>
+T named(const Call& call, std::string_view key, std::string_view what,
+        std::initializer_list<std::pair<std::string_view, T>> names) {
+    const auto name = call.optional_text(key);
+    if (!name) return names.begin()->second;
+    for (const auto& [text, named_value] : names) {
+        if (text == *name) return named_value;
+    }
+    throw CommandFailure("unknown " + std::string(what) + ": " + *name);
+}
+
 class DialogPlugin final : public Plugin {
   public:
     DialogPlugin(DialogLayer& dialogs, std::shared_ptr<FsScope> fs_scope)
@@ -168,22 +180,14 @@ class DialogPlugin final : public Plugin {
         request.window_label = call.request().window_label;
         request.message = call.text("message");
         request.title = call.optional_text("title");
-        const auto kind = call.optional_text("kind").value_or("info");
-        if (kind == "warning") {
-            request.kind = MessageKind::warning;
-        } else if (kind == "error") {
-            request.kind = MessageKind::error;
-        } else if (kind != "info") {
-            throw CommandFailure("unknown message kind: " + kind);
-        }
-        const auto buttons = call.optional_text("buttons").value_or("Ok");
-        if (buttons == "OkCancel") {
-            request.buttons = MessageButtons::ok_cancel;
-        } else if (buttons == "YesNo") {
-            request.buttons = MessageButtons::yes_no;
-        } else if (buttons != "Ok") {
-            throw CommandFailure("unknown message buttons: " + buttons);
-        }
+        request.kind = named<MessageKind>(call, "kind", "message kind",
+                                          {{"info", MessageKind::info},
+                                           {"warning", MessageKind::warning},
+                                           {"error", MessageKind::error}});
+        request.buttons = named<MessageButtons>(call, "buttons", "message buttons",
+                                                {{"Ok", MessageButtons::ok},
+                                                 {"OkCancel", MessageButtons::ok_cancel},
+                                                 {"YesNo", MessageButtons::yes_no}});
         return value(dialogs_.message(request));
     }
 
