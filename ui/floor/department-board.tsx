@@ -62,23 +62,23 @@ function TicketCard({
       data-late={late || undefined}
       className={`rounded-lg border bg-card p-3 ${late ? 'border-red-500 shadow-[0_0_15px_rgba(239,68,68,0.2)]' : 'border-border'}`}
     >
-      <div className="mb-2 flex flex-wrap justify-between gap-x-3 text-xs text-muted-foreground">
-        <span>
-          Masa: <b className="text-foreground">{ticket.orders?.tables?.name}</b>
-        </span>
-        <span>Garson: {ticket.orders?.waiter?.full_name ?? 'Bilinmiyor'}</span>
-      </div>
-      <div className="flex items-start justify-between gap-2">
-        <span className="min-w-0 flex-1 text-lg leading-snug font-bold break-words">
-          {ticket.quantity}x {ticket.products?.name}
-        </span>
+      <div className="flex items-start justify-between gap-2 text-xs text-muted-foreground">
+        <div className="min-w-0">
+          <div>
+            Masa: <b className="text-foreground">{ticket.orders?.tables?.name}</b>
+          </div>
+          <div>Garson: {ticket.orders?.waiter?.full_name ?? 'Bilinmiyor'}</div>
+        </div>
         <span
-          className={`mt-0.5 shrink-0 rounded-full px-2 py-0.5 text-[11px] whitespace-nowrap ${
+          className={`shrink-0 rounded-full px-2 py-0.5 whitespace-nowrap ${
             late ? 'bg-red-500/20 text-red-500' : 'bg-secondary text-muted-foreground'
           }`}
         >
           {formatAgo(ticket.created_at)}
         </span>
+      </div>
+      <div className="mt-2 text-lg leading-snug font-bold break-words">
+        {ticket.quantity}x {ticket.products?.name}
       </div>
       {ticket.notes && (
         <p className="mt-2 rounded-md border border-yellow-500/30 bg-yellow-500/10 p-2 text-sm text-yellow-500">

@@ -1,4 +1,5 @@
 // The left pane of the table order screen: the table, the bill and its totals.
+import { useEffect, useRef } from 'react';
 import { formatLira } from '../frame/money';
 import type { CartLine, TableTotals } from './cart';
 import type { CustomerChoice, SentItem, TableWithArea } from './table-order-reads';
@@ -18,9 +19,9 @@ export function BillHeader({
 }) {
   return (
     <header className="flex items-start justify-between gap-3 border-b border-border p-4">
-      <div className="min-w-0">
-        <h1 className="truncate text-2xl font-bold">{table.name}</h1>
-        <p className="truncate text-sm text-muted-foreground">{table.areas?.name}</p>
+      <div className="min-w-0 flex-1">
+        <h1 className="text-2xl leading-tight font-bold break-words">{table.name}</h1>
+        <p className="text-sm break-words text-muted-foreground">{table.areas?.name}</p>
       </div>
       <div className="flex shrink-0 flex-col items-end gap-2">
         <button type="button" onClick={onBack} className="rounded-md bg-secondary px-3 py-1.5 text-sm font-semibold">
@@ -53,6 +54,11 @@ export function BillLines({
   cart: CartLine[];
   onChange: (lineId: string, delta: number) => void;
 }) {
+  const list = useRef<HTMLDivElement>(null);
+  // A long bill scrolls; the cart at its end stays in sight as lines are added.
+  useEffect(() => {
+    list.current?.scrollTo({ top: list.current.scrollHeight });
+  }, [cart.length]);
   if (sent.length === 0 && cart.length === 0) {
     return (
       <p className="flex flex-1 items-center justify-center p-6 text-center text-muted-foreground">
@@ -61,14 +67,14 @@ export function BillLines({
     );
   }
   return (
-    <div className="flex-1 space-y-2 overflow-y-auto p-4" data-testid="bill">
+    <div ref={list} className="flex-1 space-y-2 overflow-y-auto p-4" data-testid="bill">
       {sent.map((item) => (
         <div key={item.id} className="flex items-center gap-3 rounded-lg bg-secondary/50 p-2" data-sent-item>
           <span className="flex h-8 min-w-8 items-center justify-center rounded-md bg-secondary px-1 text-sm font-bold">
             {item.quantity}
           </span>
           <div className="min-w-0 flex-1">
-            <div className="truncate font-medium">{item.products?.name}</div>
+            <div className="font-medium break-words">{item.products?.name}</div>
             <div className="text-xs text-muted-foreground">{item.status}</div>
           </div>
           <span className="font-semibold whitespace-nowrap text-primary">{formatLira(item.total_price)}</span>
@@ -86,7 +92,7 @@ export function BillLines({
               <button type="button" aria-label="Artır" onClick={() => onChange(line.id, +1)} className="h-8 w-8 rounded-md bg-secondary font-bold">
                 +
               </button>
-              <span className="min-w-0 flex-1 truncate font-medium">{line.product.name}</span>
+              <span className="min-w-0 flex-1 font-medium break-words">{line.product.name}</span>
               <span className="font-semibold whitespace-nowrap">{formatLira(line.product.price * line.quantity)}</span>
             </div>
           ))}

@@ -23,7 +23,9 @@ export function TableTile({ table, onOpen }: { table: TableRecord; onOpen: () =>
         <span className={`h-3 w-3 shrink-0 rounded-full ${style.split(' ')[0]}`} />
       </div>
       <div className="flex flex-col items-center gap-2 text-center">
-        <span className="line-clamp-2 text-2xl font-bold break-words">{table.name}</span>
+        <span className={`leading-tight font-bold break-words ${table.name.length > 10 ? 'text-lg' : 'text-2xl'}`}>
+          {table.name}
+        </span>
         <span className={`min-h-6 rounded-full border px-3 py-0.5 text-xs font-semibold ${style}`}>{label}</span>
       </div>
       <div className="flex items-center justify-between text-sm text-muted-foreground">
