@@ -100,7 +100,7 @@ std::string close_params(const std::string& order, const json::array& items) {
         {"p_discount_percent", 10},
         {"p_service_charge_percent", 10},
         {"p_payments", json::array{json::object{{"method", "Cash"}, {"amount", 100}},
-                                   json::object{{"method", "CreditCard"}, {"amount", 109}}}},
+                                   json::object{{"method", "CreditCard"}, {"amount", 107.9}}}},
         {"p_item_ids", items}};
     return json::serialize(p);
 }
@@ -385,7 +385,7 @@ PgResult bench_pg(const Options& o) {
         const auto& [order, ids] =
             v.bills[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
         const auto payments =
-            R"([{"method":"Cash","amount":100},{"method":"CreditCard","amount":109}])";
+            R"([{"method":"Cash","amount":100},{"method":"CreditCard","amount":107.9}])";
         clients[static_cast<std::size_t>(c)]->call(
             claims, close_sql, {order, "10", "10", payments, json::serialize(ids)});
     });
