@@ -1,7 +1,7 @@
 // Test build of the program: the real start-up, window, serving and bridge, plus a driver that
 // reports on the page from outside. Lines it prints start with "PROBE ".
 //   --script FILE   evaluate FILE as the body of an async function once the page has painted
-//   --pick PATH     the next save picker answers PATH; --cancel-pick: the next one cancels
+//   --pick PATH     the next save or open picker answers PATH; --cancel-pick: the next one cancels
 //   --window        report the main window's geometry, title and icon
 //   --paint         report how many colours the page shows, after the script
 //   --stay          keep the window open until standard input closes

@@ -741,19 +741,28 @@ void Shell::Native::Desktop::run_page_callback(std::string_view label, std::uint
 
 std::variant<std::optional<std::uint32_t>, std::string> Shell::Native::Desktop::popup_menu(
     std::string_view label, const commands::MenuEntry& menu, std::optional<commands::Position> at) {
+    // Shared by the waiting task thread and the menu's signals, which may outlive the wait.
     struct Shown {
         std::optional<std::uint32_t> chosen;
+        bool answered = false;  // touched on the UI thread only
         std::promise<std::variant<std::optional<std::uint32_t>, std::string>> done;
-    };
-    Shown shown;
-    auto answer = shown.done.get_future();
-    native_.dispatch([this, label = std::string(label), &menu, at, &shown] {
-        auto* w = native_.find(label);
-        if (!w) {
-            shown.done.set_value("window not found: " + label);
-            return;
+
+        void answer(std::variant<std::optional<std::uint32_t>, std::string> value) {
+            if (answered) return;
+            answered = true;
+            done.set_value(std::move(value));
         }
-        GtkWidget* widget = menu_widget(menu, &shown.chosen);
+    };
+    using Held = std::shared_ptr<Shown>;
+    auto shown = std::make_shared<Shown>();
+    auto answer = shown->done.get_future();
+    native_.dispatch([this, label = std::string(label), &menu, at, shown] {
+        auto* w = native_.find(label);
+        if (!w) return shown->answer("window not found: " + label);
+        GtkWidget* widget = menu_widget(menu, &shown->chosen);
+        // The chosen entries write into `shown`, so it lives as long as the menu.
+        g_object_set_data_full(G_OBJECT(widget), "shown", new Held(shown),
+                               [](gpointer p) { delete static_cast<Held*>(p); });
         GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w->view));
         GdkRectangle rect{0, 0, 1, 1};
         if (at) {
@@ -765,32 +774,27 @@ std::variant<std::optional<std::uint32_t>, std::string> Shell::Native::Desktop::
                 gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
             gdk_window_get_device_position(gdk_window, pointer, &rect.x, &rect.y, nullptr);
         }
-        // The chosen item's "activate" comes after "deactivate": answer once both have run.
-        g_signal_connect(widget, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer data) {
-                             g_idle_add_full(
-                                 G_PRIORITY_LOW,
-                                 +[](gpointer d) -> gboolean {
-                                     auto* s = static_cast<Shown*>(d);
-                                     s->done.set_value(s->chosen);
-                                     return G_SOURCE_REMOVE;
-                                 },
-                                 data, nullptr);
-                             g_object_ref_sink(shell);
-                             g_idle_add_full(
-                                 G_PRIORITY_LOW,
-                                 +[](gpointer m) -> gboolean {
-                                     gtk_widget_destroy(GTK_WIDGET(m));
-                                     g_object_unref(m);
-                                     return G_SOURCE_REMOVE;
-                                 },
-                                 shell, nullptr);
-                         }),
-                         &shown);
+        // The chosen item's "activate" comes after "deactivate": answer when both have run.
+        g_signal_connect(
+            widget, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
+                g_object_ref_sink(shell);
+                g_idle_add_full(
+                    G_PRIORITY_LOW,
+                    +[](gpointer m) -> gboolean {
+                        auto* held = static_cast<Held*>(g_object_get_data(G_OBJECT(m), "shown"));
+                        if (held) (*held)->answer((*held)->chosen);
+                        gtk_widget_destroy(GTK_WIDGET(m));
+                        g_object_unref(m);
+                        return G_SOURCE_REMOVE;
+                    },
+                    shell, nullptr);
+            }),
+            nullptr);
         gtk_menu_popup_at_rect(GTK_MENU(widget), gdk_window, &rect, GDK_GRAVITY_NORTH_WEST,
                                GDK_GRAVITY_NORTH_WEST, nullptr);
         if (!gtk_widget_get_visible(widget)) {
+            shown->answer(std::string("the menu could not be shown"));
             gtk_widget_destroy(widget);
-            shown.done.set_value(std::string("the menu could not be shown"));
         }
     });
     return answer.get();
