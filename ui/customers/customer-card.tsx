@@ -2,7 +2,7 @@ import type { CustomerRecord } from '../data/records';
 import { formatAgo } from '../frame/format-ago';
 import { formatLira } from '../frame/money';
 import { RecordCard } from '../frame/record-card';
-import { LetterSign, PhoneSign, StarSign } from './contact-signs';
+import { LetterSign, NoteLine, PhoneSign, SignedLine, StarSign } from './card-lines';
 import { tagBadge, tagFrame } from './customer-tags';
 
 interface CustomerCardProps {
@@ -26,23 +26,9 @@ export function CustomerCard({ customer, onEdit, onDelete }: CustomerCardProps) 
           </span>
         )}
         <div className="mt-3 mb-4 space-y-1.5 text-sm">
-          {customer.phone && (
-            <p className="flex items-center gap-2">
-              <PhoneSign />
-              {customer.phone}
-            </p>
-          )}
-          {customer.email && (
-            <p className="flex items-center gap-2 break-all">
-              <LetterSign />
-              {customer.email}
-            </p>
-          )}
-          {customer.notes && (
-            <p className="border-t border-white/10 pt-2 text-muted-foreground">
-              <b className="text-foreground">Not:</b> {customer.notes}
-            </p>
-          )}
+          <SignedLine sign={<PhoneSign />} text={customer.phone} />
+          <SignedLine sign={<LetterSign />} text={customer.email} className="break-all" />
+          <NoteLine notes={customer.notes} className="border-t border-white/10 pt-2" />
         </div>
         <div className="mt-auto flex items-end justify-between gap-3 border-t border-white/10 pt-3">
           <span className="text-xs text-muted-foreground">Kayıt: {formatAgo(customer.created_at)}</span>

@@ -1,5 +1,5 @@
 import { RecordCard } from '../frame/record-card';
-import { PhoneSign } from './contact-signs';
+import { NoteLine, PhoneSign, SignedLine } from './card-lines';
 import type { ListedReservation } from './reservation-data';
 import { cardStatusStep, ReservationStatusLabels, ReservationStatusStyles, timeOfDay } from './reservation-rules';
 
@@ -29,20 +29,11 @@ export function ReservationCard({ reservation, onEdit, onDelete, onStep }: Reser
           </div>
         </div>
         <div className="mt-3 mb-4 space-y-1.5 text-sm">
-          {reservation.phone && (
-            <p className="flex items-center gap-2">
-              <PhoneSign />
-              {reservation.phone}
-            </p>
-          )}
+          <SignedLine sign={<PhoneSign />} text={reservation.phone} />
           <p data-testid="reservation-table" className="text-muted-foreground">
             {tableLine(reservation)}
           </p>
-          {reservation.notes && (
-            <p className="text-muted-foreground">
-              <b className="text-foreground">Not:</b> {reservation.notes}
-            </p>
-          )}
+          <NoteLine notes={reservation.notes} />
         </div>
         <div className="mt-auto flex items-center justify-between gap-3 border-t border-white/10 pt-3">
           <span

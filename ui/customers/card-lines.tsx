@@ -1,4 +1,6 @@
-// Small line signs before a card's contact details.
+import type { ReactNode } from 'react';
+
+// Detail lines of the customer and reservation cards, with their small signs.
 const signClass = 'h-4 w-4 shrink-0 text-muted-foreground';
 
 export function PhoneSign() {
@@ -23,5 +25,26 @@ export function StarSign() {
     <svg viewBox="0 0 24 24" className="h-4 w-4 shrink-0 text-orange-500" fill="currentColor" aria-label="VIP">
       <path d="m12 2 3.1 6.3 6.9 1-5 4.9 1.2 6.8L12 17.8 5.8 21l1.2-6.8-5-4.9 6.9-1z" />
     </svg>
+  );
+}
+
+/** A detail line after its sign; nothing when the text is empty. */
+export function SignedLine({ sign, text, className = '' }: { sign: ReactNode; text: string; className?: string }) {
+  if (!text) return null;
+  return (
+    <p className={`flex items-center gap-2 ${className}`}>
+      {sign}
+      {text}
+    </p>
+  );
+}
+
+/** The notes after the bold word "Not:"; nothing when there are none. */
+export function NoteLine({ notes, className = '' }: { notes: string; className?: string }) {
+  if (!notes) return null;
+  return (
+    <p className={`text-muted-foreground ${className}`}>
+      <b className="text-foreground">Not:</b> {notes}
+    </p>
   );
 }
