@@ -777,6 +777,8 @@ std::variant<std::optional<std::uint32_t>, std::string> Shell::Native::Desktop::
         // The chosen item's "activate" comes after "deactivate": answer when both have run.
         g_signal_connect(
             widget, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
+                if (g_object_get_data(G_OBJECT(shell), "closing")) return;
+                g_object_set_data(G_OBJECT(shell), "closing", GINT_TO_POINTER(1));
                 g_object_ref_sink(shell);
                 g_idle_add_full(
                     G_PRIORITY_LOW,
