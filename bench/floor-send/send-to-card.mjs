@@ -87,9 +87,9 @@ try {
     await kitchen.page.waitForFunction((n) => window.__cards.size > n, cardsBefore);
     await sendButton.isDisabled(); // let the waiter page settle
     const press = await waiter.page.evaluate(() => window.__presses.at(-1));
-    const answer = await waiter.page.evaluate(() => {
+    const call = await waiter.page.evaluate(() => {
       const entry = performance.getEntriesByType('resource').filter((e) => e.name.includes('/rpc/send_order')).at(-1);
-      return performance.timeOrigin + entry.responseEnd;
+      return { start: performance.timeOrigin + entry.startTime, end: performance.timeOrigin + entry.responseEnd };
     });
     const { frame, card, read } = await kitchen.page.evaluate(() => {
       const frame = window.__frames.at(-1);
@@ -103,7 +103,9 @@ try {
     if (round < 2) continue; // warm-up
     samples.push({
       total: card - press,
-      operation: answer - press,
+      operation: call.end - press,
+      toCall: call.start - press,
+      call: call.end - call.start,
       commitToSocket: frame.at - frame.commit,
       display: card - frame.at,
       toRead: read.start - frame.at,
@@ -119,6 +121,8 @@ try {
   console.log(`send press to new kitchen card, ${samples.length} sends (median, ms)`);
   console.log(`  ${figure('total')}  press to card shown on the kitchen display`);
   console.log(`  ${figure('operation')}  press to the send operation's answer (waiter page)`);
+  console.log(`  ${figure('toCall')}    of which press to the operation's request (screen and client)`);
+  console.log(`  ${figure('call')}    of which the operation (request to last byte)`);
   console.log(`  ${figure('commitToSocket')}  service: commit to change frame at the display's socket`);
   console.log(`  ${figure('display')}  display: change frame to card drawn (mark, board read, redraw)`);
   console.log(`  ${figure('toRead')}    of which frame to the board read's request`);

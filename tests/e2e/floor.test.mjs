@@ -75,9 +75,9 @@ describe('floor screens', () => {
       assert.deepEqual(await tickets(bar.page, 'KT Masa').allInnerTexts().then((t) => t.map(itemOf)), ['1x Limonata']);
 
       // The Direct item is stored as delivered and never reaches a display.
-      const items = await restCall(admin, `order_items?select=status,department,products(name)&order=created_at`);
-      const kola = items.filter((i) => i.products?.name === 'Kola' && i.department === 'Direct');
-      assert.ok(kola.length > 0 && kola.every((i) => i.status === 'Delivered'));
+      const items = await restCall(admin, `order_items?select=status,department,products(name),orders(table_id)`);
+      const kola = items.filter((i) => i.orders?.table_id === tables['KT Masa'].id && i.products?.name === 'Kola');
+      assert.deepEqual(kola.map((i) => [i.department, i.status]), [['Direct', 'Delivered']]);
       assert.equal(await tickets(kitchen.page, 'KT Masa').filter({ hasText: 'Kola' }).count(), 0);
       assert.equal(await tickets(bar.page, 'KT Masa').filter({ hasText: 'Kola' }).count(), 0);
 
