@@ -765,15 +765,22 @@ std::variant<std::optional<std::uint32_t>, std::string> Shell::Native::Desktop::
                                [](gpointer p) { delete static_cast<Held*>(p); });
         GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w->view));
         GdkRectangle rect{0, 0, 1, 1};
+        GdkDevice* pointer =
+            gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
         if (at) {
             const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w->view));
             rect.x = at->x / scale;
             rect.y = at->y / scale;
         } else if (gdk_window) {
-            GdkDevice* pointer =
-                gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
             gdk_window_get_device_position(gdk_window, pointer, &rect.x, &rect.y, nullptr);
         }
+        // The page asks from a script, not from an input event: the menu takes the pointer as if
+        // it had been pressed now.
+        std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> trigger(
+            gdk_event_new(GDK_BUTTON_PRESS), gdk_event_free);
+        trigger->button.window = gdk_window ? GDK_WINDOW(g_object_ref(gdk_window)) : nullptr;
+        trigger->button.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(trigger.get(), pointer);
         // The chosen item's "activate" comes after "deactivate": answer when both have run.
         g_signal_connect(
             widget, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
@@ -793,7 +800,7 @@ std::variant<std::optional<std::uint32_t>, std::string> Shell::Native::Desktop::
             }),
             nullptr);
         gtk_menu_popup_at_rect(GTK_MENU(widget), gdk_window, &rect, GDK_GRAVITY_NORTH_WEST,
-                               GDK_GRAVITY_NORTH_WEST, nullptr);
+                               GDK_GRAVITY_NORTH_WEST, trigger.get());
         if (!gtk_widget_get_visible(widget)) {
             shown->answer(std::string("the menu could not be shown"));
             gtk_widget_destroy(widget);
