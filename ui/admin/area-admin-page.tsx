@@ -16,14 +16,14 @@ const areaPage: SortedTypePageConfig = {
     emptyButton: 'İlk Alanı Oluştur',
   },
   labels: { name: 'Alan Adı', namePlaceholder: 'Örn: İskele', type: 'Alan Tipi', sortOrder: 'Sıra (Görünüm Sırası)' },
-  types: [
-    ['Restaurant', 'Restaurant'],
-    ['Bar', 'Bar'],
-    ['Pier', 'İskele (Pier)'],
-    ['Pool', 'Havuz (Pool)'],
-    ['VIP', 'VIP'],
-    ['Sunbed', 'Şezlong Alanı'],
-  ],
+  types: {
+    Restaurant: 'Restaurant',
+    Bar: 'Bar',
+    Pier: 'İskele (Pier)',
+    Pool: 'Havuz (Pool)',
+    VIP: 'VIP',
+    Sunbed: 'Şezlong Alanı',
+  },
   notices: {
     nameMissing: 'Alan adı zorunludur',
     inserted: 'Alan başarıyla eklendi',

@@ -17,11 +17,11 @@ const categoryPage: SortedTypePageConfig = {
     emptyButton: 'İlk Kategoriyi Ekle',
   },
   labels: { name: 'Kategori Adı', namePlaceholder: 'Örn: Sıcak İçecekler', type: 'Tip', sortOrder: 'Sıra' },
-  types: [
-    ['General', 'Genel'],
-    ['Bar', 'Bar Menüsü'],
-    ['Kitchen', 'Mutfak Menüsü'],
-  ],
+  types: {
+    General: 'Genel',
+    Bar: 'Bar Menüsü',
+    Kitchen: 'Mutfak Menüsü',
+  },
   notices: {
     nameMissing: 'Kategori adı zorunludur',
     inserted: 'Kategori başarıyla eklendi',

@@ -3,7 +3,7 @@ import { softDelete } from '../data/active-rows';
 import { BackendClient } from '../data/backend-client';
 import { categoryKeys, productKeys } from '../data/query-keys';
 import { Department, type ProductRecord } from '../data/records';
-import { FormField, inputClassName } from '../frame/form-field';
+import { ChoiceSelect, FormField, inputClassName } from '../frame/form-field';
 import { numberText, readDecimal } from '../frame/form-number';
 import { formatLira } from '../frame/money';
 import { RecordCard } from '../frame/record-card';
@@ -142,16 +142,7 @@ export function ProductAdminPage() {
             />
           </FormField>
           <FormField label="Hazırlama Departmanı">
-            <select
-              {...bindText(form, 'department')}
-              className={inputClassName}
-            >
-              {Object.values(Department).map((department) => (
-                <option key={department} value={department}>
-                  {departmentLabels[department]}
-                </option>
-              ))}
-            </select>
+            <ChoiceSelect choices={departmentLabels} {...bindText(form, 'department')} />
           </FormField>
           <FormField label="Açıklama (İçerik vb.)" wide>
             <textarea

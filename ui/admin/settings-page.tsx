@@ -5,7 +5,7 @@ import { BackendClient } from '../data/backend-client';
 import { isNoRowError } from '../data/errors';
 import { markStale, settingsKeys, writeMarks } from '../data/query-keys';
 import type { SettingsRecord } from '../data/records';
-import { FormField, inputClassName } from '../frame/form-field';
+import { ChoiceSelect, FormField, inputClassName } from '../frame/form-field';
 import { readDecimal } from '../frame/form-number';
 import { LogoImageTypes, logoObjectName } from './logo-object-name';
 
@@ -22,6 +22,10 @@ const settingsRow = queryOptions({
 });
 
 type SettingsValues = Partial<SettingsRecord>;
+
+const currencyChoices = { TRY: 'TRY (₺)', USD: 'USD ($)', EUR: 'EUR (€)' };
+const widthChoices = { '80mm': '80mm (Standart)', '58mm': '58mm (Dar)' };
+const themeChoices = { light: 'Aydınlık (Light)', dark: 'Karanlık (Dark)' };
 
 const writtenColumns = [
   'business_name',
@@ -154,15 +158,11 @@ export function SettingsPage() {
           <h2 className="text-lg font-semibold">Bölgesel ve Mali Ayarlar</h2>
           <div className="grid gap-4 md:grid-cols-2">
             <FormField label="Para Birimi">
-              <select
+              <ChoiceSelect
+                choices={currencyChoices}
                 value={values.currency || 'TRY'}
                 onChange={(e) => set('currency', e.target.value as SettingsRecord['currency'])}
-                className={inputClassName}
-              >
-                <option value="TRY">TRY (₺)</option>
-                <option value="USD">USD ($)</option>
-                <option value="EUR">EUR (€)</option>
-              </select>
+              />
             </FormField>
             <FormField label="Varsayılan Vergi / KDV Oranı (%)">
               <input
@@ -180,24 +180,18 @@ export function SettingsPage() {
           <h2 className="text-lg font-semibold">Donanım ve Görünüm</h2>
           <div className="grid gap-4 md:grid-cols-2">
             <FormField label="Termal Yazıcı / Fiş Genişliği">
-              <select
+              <ChoiceSelect
+                choices={widthChoices}
                 value={values.receipt_printer_width || '80mm'}
                 onChange={(e) => set('receipt_printer_width', e.target.value as SettingsRecord['receipt_printer_width'])}
-                className={inputClassName}
-              >
-                <option value="80mm">80mm (Standart)</option>
-                <option value="58mm">58mm (Dar)</option>
-              </select>
+              />
             </FormField>
             <FormField label="Arayüz Teması">
-              <select
+              <ChoiceSelect
+                choices={themeChoices}
                 value={values.theme || 'light'}
                 onChange={(e) => set('theme', e.target.value as SettingsRecord['theme'])}
-                className={inputClassName}
-              >
-                <option value="light">Aydınlık (Light)</option>
-                <option value="dark">Karanlık (Dark)</option>
-              </select>
+              />
             </FormField>
           </div>
         </section>

@@ -3,7 +3,7 @@ import { softDelete } from '../data/active-rows';
 import { BackendClient } from '../data/backend-client';
 import type { RecordPage } from '../data/query-keys';
 import type { Id } from '../data/records';
-import { FormField, inputClassName } from '../frame/form-field';
+import { ChoiceSelect, FormField, inputClassName } from '../frame/form-field';
 import { numberText, readWholeNumber } from '../frame/form-number';
 import { RecordCard } from '../frame/record-card';
 import { bindText, useRecordForm } from '../frame/record-form';
@@ -26,8 +26,8 @@ export interface SortedTypePageConfig {
   page: Extract<RecordPage, 'areas' | 'categories'>;
   texts: RecordListTexts;
   labels: { name: string; namePlaceholder: string; type: string; sortOrder: string };
-  /** The type choices, value then label, the first being the default. */
-  types: readonly (readonly [string, string])[];
+  /** The type choices, value to label, the first being the default. */
+  types: Readonly<Record<string, string>>;
   notices: { nameMissing: string; inserted: string; updated: string; deleteQuestion: string; deleted: string };
   /** Tooltips of the card's buttons. */
   cardTitles?: { edit: string; delete: string };
@@ -54,7 +54,7 @@ export function SortedTypeAdminPage({ config }: { config: SortedTypePageConfig }
   );
   const form = useRecordForm<SortedTypeFields>({
     name: '',
-    type: config.types[0]?.[0] ?? '',
+    type: Object.keys(config.types)[0] ?? '',
     sortOrder: '0',
     isActive: true,
   });
@@ -99,13 +99,7 @@ export function SortedTypeAdminPage({ config }: { config: SortedTypePageConfig }
             />
           </FormField>
           <FormField label={config.labels.type}>
-            <select {...bindText(form, 'type')} className={inputClassName}>
-              {config.types.map(([value, label]) => (
-                <option key={value} value={value}>
-                  {label}
-                </option>
-              ))}
-            </select>
+            <ChoiceSelect choices={config.types} {...bindText(form, 'type')} />
           </FormField>
           <FormField label={config.labels.sortOrder}>
             <input

@@ -1,8 +1,12 @@
 import type { FormEvent } from 'react';
 import type { StockMovementType } from '../data/records';
-import { FormField, inputClassName } from '../frame/form-field';
+import { ChoiceSelect, FormField, inputClassName } from '../frame/form-field';
 import type { StockMovementFields, TrackedProduct } from './stock-movement-plan';
 import { stockMovementStyles } from './stock-movement-styles';
+
+const movementChoices = Object.fromEntries(
+  Object.entries(stockMovementStyles).map(([type, style]) => [type, style.formLabel]),
+);
 
 interface StockMovementFormProps {
   fields: StockMovementFields;
@@ -26,17 +30,11 @@ export function StockMovementForm({ fields, onChange, products, recording, onCan
       <h2 className="text-lg font-semibold">Yeni Stok Hareketi</h2>
       <div className="grid gap-4 md:grid-cols-2">
         <FormField label="İşlem Tipi">
-          <select
+          <ChoiceSelect
+            choices={movementChoices}
             value={fields.movementType}
             onChange={(e) => set('movementType', e.target.value as StockMovementType)}
-            className={inputClassName}
-          >
-            {Object.entries(stockMovementStyles).map(([type, style]) => (
-              <option key={type} value={type}>
-                {style.formLabel}
-              </option>
-            ))}
-          </select>
+          />
         </FormField>
         <FormField label="Ürün (Sadece stok takibi açık olanlar)">
           <select

@@ -3,7 +3,7 @@ import { softDelete } from '../data/active-rows';
 import { BackendClient } from '../data/backend-client';
 import { areaKeys, tableKeys } from '../data/query-keys';
 import { TableStatus, TableType, type TableRecord } from '../data/records';
-import { FormField, inputClassName } from '../frame/form-field';
+import { ChoiceSelect, FormField, inputClassName } from '../frame/form-field';
 import { numberText, readCount } from '../frame/form-number';
 import { RecordCard } from '../frame/record-card';
 import { bindText, useRecordForm } from '../frame/record-form';
@@ -113,13 +113,7 @@ export function TableAdminPage() {
             />
           </FormField>
           <FormField label="Tip">
-            <select {...bindText(form, 'type')} className={inputClassName}>
-              {Object.values(TableType).map((type) => (
-                <option key={type} value={type}>
-                  {tableTypeLabels[type]}
-                </option>
-              ))}
-            </select>
+            <ChoiceSelect choices={tableTypeLabels} {...bindText(form, 'type')} />
           </FormField>
           <FormField label="Kapasite (Kişi)">
             <input
@@ -131,13 +125,7 @@ export function TableAdminPage() {
             />
           </FormField>
           <FormField label="Mevcut Durum">
-            <select {...bindText(form, 'status')} className={inputClassName}>
-              {Object.values(TableStatus).map((status) => (
-                <option key={status} value={status}>
-                  {tableStatusLabels[status]}
-                </option>
-              ))}
-            </select>
+            <ChoiceSelect choices={tableStatusLabels} {...bindText(form, 'status')} />
           </FormField>
         </>
       }

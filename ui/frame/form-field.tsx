@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import type { ReactNode, SelectHTMLAttributes } from 'react';
 
 /** The look of every text input, select and text area of the forms. */
 export const inputClassName =
@@ -11,5 +11,23 @@ export function FormField({ label, children, wide = false }: { label: string; ch
       <span className="text-sm font-medium text-muted-foreground">{label}</span>
       {children}
     </label>
+  );
+}
+
+type ChoiceSelectProps = SelectHTMLAttributes<HTMLSelectElement> & {
+  /** Value to label, in the order offered. */
+  choices: Readonly<Record<string, string>>;
+};
+
+/** A select of fixed choices. */
+export function ChoiceSelect({ choices, ...select }: ChoiceSelectProps) {
+  return (
+    <select className={inputClassName} {...select}>
+      {Object.entries(choices).map(([value, label]) => (
+        <option key={value} value={value}>
+          {label}
+        </option>
+      ))}
+    </select>
   );
 }
