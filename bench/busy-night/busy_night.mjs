@@ -3,7 +3,7 @@
 // and two bar displays and the dashboard reading their boards on the events of their channels,
 // four cashiers closing bills as they come. Each size runs on a fresh service. Before the load,
 // the sign-in cost of unknown and known accounts is measured side by side.
-//   node --experimental-websocket busy_night.mjs [--seconds 300] [--terminals 10,40,80]
+//   node --experimental-websocket busy_night.mjs [--seconds 300] [--terminals 10,40,80] [--settle 30]
 import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -15,6 +15,9 @@ const argument = (name, fallback) => {
 };
 const seconds = Number(argument('seconds', 300));
 const sizes = argument('terminals', '10,40,80').split(',').map(Number);
+// After the load: this long with the dashboard reading over and over and nothing written, to
+// tell memory that grows with the day's rows from memory that grows with the work done.
+const settleSeconds = Number(argument('settle', 30));
 
 const SEND_EVERY_MS = 2000;
 const TABLES_PER_TERMINAL = 4;
@@ -23,6 +26,8 @@ const WAITER_ACCOUNTS = 8;
 // A cashier takes a bill once it has been open this long, as a guest asks for it: the waiter's
 // next send to that table is seconds away.
 const BILL_AFTER_MS = 1000;
+// The close's refusal of a bill that changed after it was read (the system's own text).
+const BILL_CHANGED = 'Adisyon değişti';
 
 const kitchenSelect = '*, products(name), orders(tables(name, areas(name)), waiter:profiles(full_name))';
 const boardSelect = '*, tables(name, status, areas(name)), waiter:profiles(full_name)';
@@ -53,8 +58,10 @@ class Timings {
   constructor() {
     this.times = {};
     this.errors = {};
+    this.lastError = null;
   }
   async time(name, call) {
+    this.lastError = null;
     const start = performance.now();
     try {
       const answer = await call();
@@ -64,6 +71,7 @@ class Timings {
     } catch (error) {
       const key = `${name}: ${error.message}`;
       this.errors[key] = (this.errors[key] ?? 0) + 1;
+      this.lastError = key;
       return null;
     }
   }
@@ -240,7 +248,7 @@ async function night(terminals) {
     const { tables, products } = await setUp(admin, terminals);
     const timings = new Timings();
     const initial = { tables: await must(admin.from('tables').select('*')) };
-    const reads = { events: 0 };
+    const reads = { events: 0, billChanged: 0 };
 
     // displays: the department's open items, on every change of order_items
     const listeners = [];
@@ -266,11 +274,13 @@ async function night(terminals) {
     }
 
     // the dashboard: its five reads, on every change of its four tables
+    let dashboardRead;
+    let settling = false;
     {
       const client = await signIn(accounts[0]);
       const start = '2000-01-01T00:00:00+00:00';
       const read = board(() =>
-        timings.time('board read (dashboard)', async () => {
+        timings.time(settling ? 'dashboard, nothing written' : 'board read (dashboard)', async () => {
           await must(client.from('end_of_day_reports').select('business_day_end').order('business_day_end', { ascending: false }).limit(1).maybeSingle());
           await must(client.from('orders').select('id, total_amount, status, created_at, waiter:profiles(full_name)').gte('created_at', start));
           await must(client.from('payments').select('amount, method, created_at').gte('created_at', start));
@@ -278,6 +288,7 @@ async function night(terminals) {
           return client.from('tables').select('*', { count: 'exact', head: true }).eq('status', 'WaitingForBill');
         }),
       );
+      dashboardRead = read;
       const events = await listen(client, 'dashboard-realtime', ['orders', 'order_items', 'payments', 'tables'], () => (++reads.events, read()));
       listeners.push({ name: 'dashboard', events, client });
     }
@@ -310,20 +321,28 @@ async function night(terminals) {
               continue;
             }
             taken.add(order.id);
-            const items = await timings.time('checkout read', () =>
-              client.from('order_items').select('*, products(name, track_stock)').eq('order_id', order.id),
-            );
-            if (!items) continue;
-            const total = items.data.reduce((sum, item) => sum + item.total_price, 0);
-            await timings.time('close_order', () =>
-              client.rpc('close_order', {
-                p_order_id: order.id,
-                p_discount_percent: 0,
-                p_service_charge_percent: 0,
-                p_payments: [{ method: ['Cash', 'CreditCard', 'Transfer'][random(3)], amount: Math.round(total * 100) / 100 }],
-                p_item_ids: items.data.map((item) => item.id),
-              }),
-            );
+            // A send to the table between the read and the close is refused as a changed bill;
+            // the screen then reads the bill again, and so does the cashier here, once.
+            for (let attempt = 0; attempt < 2; ++attempt) {
+              const items = await timings.time('checkout read', () =>
+                client.from('order_items').select('*, products(name, track_stock)').eq('order_id', order.id),
+              );
+              if (!items) break;
+              const total = items.data.reduce((sum, item) => sum + item.total_price, 0);
+              const closed = await timings.time('close_order', () =>
+                client.rpc('close_order', {
+                  p_order_id: order.id,
+                  p_discount_percent: 0,
+                  p_service_charge_percent: 0,
+                  p_payments: [{ method: ['Cash', 'CreditCard', 'Transfer'][random(3)], amount: Math.round(total * 100) / 100 }],
+                  p_item_ids: items.data.map((item) => item.id),
+                }),
+              );
+              if (closed || attempt > 0 || !timings.lastError.includes(BILL_CHANGED)) break;
+              // not an error: counted apart
+              if (--timings.errors[timings.lastError] === 0) delete timings.errors[timings.lastError];
+              ++reads.billChanged;
+            }
           }
         })(),
       );
@@ -357,6 +376,10 @@ async function night(terminals) {
     await Promise.all(cashierLoops);
     clearInterval(sampler);
     memory.push(residentKiB(service.process.pid));
+    settling = true;
+    const settleUntil = Date.now() + settleSeconds * 1000;
+    while (Date.now() < settleUntil) await dashboardRead();
+    const settled = residentKiB(service.process.pid);
 
     // Let the last events arrive: a join answered on each socket follows every frame before it.
     await sleep(500);
@@ -372,7 +395,7 @@ async function night(terminals) {
       tables: await must(admin.from('tables').select('*')),
     };
     const delivery = checkDelivery(listeners, initial, stored);
-    return { terminals, sends, timings, reads, memory, delivery, signInFigures, stored };
+    return { terminals, sends, timings, reads, memory, settled, delivery, signInFigures, stored };
   } finally {
     for (const client of clients) await client.realtime.disconnect();
     await service.stop();
@@ -381,11 +404,12 @@ async function night(terminals) {
 
 function report(r) {
   console.log(`\n${r.terminals} terminals, ${seconds} s: ${r.sends} sends, ${r.stored.orders.length} orders, ${r.stored.order_items.length} items, ${r.stored.payments.length} payments`);
-  for (const name of ['send_order', 'close_order', 'checkout read', 'board read (display)', 'board read (cashier)', 'board read (dashboard)']) {
+  for (const name of ['send_order', 'close_order', 'checkout read', 'board read (display)', 'board read (cashier)', 'board read (dashboard)', 'dashboard, nothing written']) {
     console.log(`  ${name.padEnd(24)} ${figures(r.timings.times[name] ?? [])}`);
   }
   const errors = Object.entries(r.timings.errors);
   console.log(`  errors                   ${errors.reduce((n, [, c]) => n + c, 0)} (goal 0)`);
+  console.log(`  bills read again         ${r.reads.billChanged} (a send came between the cashier's read and close; closed on the second read)`);
   for (const [what, count] of errors) console.log(`    ${count} × ${what}`);
   const delivered = Object.entries(r.delivery.counts).map(([table, n]) => `${table} ${n}`).join(', ');
   console.log(`  realtime                 events per listener: ${delivered}; ${r.reads.events} events heard in all`);
@@ -395,6 +419,7 @@ function report(r) {
   console.log(
     `  service memory           start ${mib(r.memory[0])} MiB, end ${mib(r.memory.at(-1))} MiB, peak ${mib(Math.max(...r.memory))} MiB (samples every 10 s: ${r.memory.map(mib).join(' ')})`,
   );
+  console.log(`                           ${mib(r.settled)} MiB after ${settleSeconds} s more of dashboard reads with nothing written`);
 }
 
 for (const size of sizes) {
