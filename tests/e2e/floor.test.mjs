@@ -71,6 +71,8 @@ describe('floor screens', () => {
       await tickets(kitchen.page, 'KT Masa').filter({ hasText: 'Izgara Köfte' }).waitFor();
       await bar.page.getByText('Yeni bir Bar siparişi/güncellemesi geldi!').first().waitFor();
       await tickets(bar.page, 'KT Masa').filter({ hasText: 'Limonata' }).waitFor();
+      assert.equal(await kitchen.page.getByText('Yeni bir Bar siparişi/güncellemesi geldi!').count(), 0);
+      assert.equal(await bar.page.getByText('Yeni bir Kitchen siparişi/güncellemesi geldi!').count(), 0);
       assert.deepEqual(await tickets(kitchen.page, 'KT Masa').allInnerTexts().then((t) => t.map(itemOf)), ['1x Izgara Köfte']);
       assert.deepEqual(await tickets(bar.page, 'KT Masa').allInnerTexts().then((t) => t.map(itemOf)), ['1x Limonata']);
 
