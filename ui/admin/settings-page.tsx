@@ -5,7 +5,7 @@ import { BackendClient } from '../data/backend-client';
 import { isNoRowError } from '../data/errors';
 import { markStale, settingsKeys, writeMarks } from '../data/query-keys';
 import type { SettingsRecord } from '../data/records';
-import { ChoiceSelect, FormField, inputClassName } from '../frame/form-field';
+import { ChoiceSelect, FormActions, FormField, inputClassName } from '../frame/form-field';
 import { readDecimal } from '../frame/form-number';
 import { LogoImageTypes, logoObjectName } from './logo-object-name';
 
@@ -196,15 +196,7 @@ export function SettingsPage() {
           </div>
         </section>
 
-        <div className="flex justify-end">
-          <button
-            type="submit"
-            disabled={save.isPending}
-            className="rounded-md bg-primary px-6 py-2 font-semibold text-primary-foreground disabled:opacity-50"
-          >
-            {save.isPending ? 'Kaydediliyor...' : 'Ayarları Kaydet'}
-          </button>
-        </div>
+        <FormActions busy={save.isPending} label="Ayarları Kaydet" busyLabel="Kaydediliyor..." />
       </form>
     </div>
   );

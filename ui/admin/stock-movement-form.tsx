@@ -1,6 +1,6 @@
 import type { FormEvent } from 'react';
 import type { StockMovementType } from '../data/records';
-import { ChoiceSelect, FormField, inputClassName } from '../frame/form-field';
+import { ChoiceSelect, FormActions, FormField, inputClassName } from '../frame/form-field';
 import type { StockMovementFields, TrackedProduct } from './stock-movement-plan';
 import { stockMovementStyles } from './stock-movement-styles';
 
@@ -65,18 +65,7 @@ export function StockMovementForm({ fields, onChange, products, recording, onCan
           <input value={fields.note} onChange={(e) => set('note', e.target.value)} className={inputClassName} />
         </FormField>
       </div>
-      <div className="flex justify-end gap-3">
-        <button type="button" onClick={onCancel} className="rounded-md bg-secondary px-4 py-2">
-          İptal
-        </button>
-        <button
-          type="submit"
-          disabled={recording}
-          className="rounded-md bg-primary px-4 py-2 font-semibold text-primary-foreground disabled:opacity-50"
-        >
-          {recording ? 'İşleniyor...' : 'İşlemi Kaydet'}
-        </button>
-      </div>
+      <FormActions onCancel={onCancel} busy={recording} label="İşlemi Kaydet" busyLabel="İşleniyor..." />
     </form>
   );
 }

@@ -31,3 +31,31 @@ export function ChoiceSelect({ choices, ...select }: ChoiceSelectProps) {
     </select>
   );
 }
+
+interface FormActionsProps {
+  /** "İptal" shows only with a handler. */
+  onCancel?: () => void;
+  busy: boolean;
+  label: string;
+  busyLabel: string;
+}
+
+/** The buttons under a form: cancel, and submit, disabled and relabelled while the write runs. */
+export function FormActions({ onCancel, busy, label, busyLabel }: FormActionsProps) {
+  return (
+    <div className="flex justify-end gap-3">
+      {onCancel && (
+        <button type="button" onClick={onCancel} className="rounded-md bg-secondary px-4 py-2">
+          İptal
+        </button>
+      )}
+      <button
+        type="submit"
+        disabled={busy}
+        className="rounded-md bg-primary px-4 py-2 font-semibold text-primary-foreground disabled:opacity-50"
+      >
+        {busy ? busyLabel : label}
+      </button>
+    </div>
+  );
+}

@@ -1,5 +1,6 @@
 import type { FormEvent, ReactNode } from 'react';
 import type { Id } from '../data/records';
+import { FormActions } from './form-field';
 import type { RecordForm } from './record-form';
 
 export interface RecordListTexts {
@@ -72,18 +73,7 @@ export function RecordListPage<Row extends { id: Id }, F extends object>(props: 
         <form onSubmit={submit} className="glass space-y-4 rounded-xl p-6">
           <h2 className="text-lg font-semibold">{form.editingId !== null ? texts.formHeadingEdit : texts.formHeadingNew}</h2>
           <div className="grid gap-4 md:grid-cols-2">{props.fields}</div>
-          <div className="flex justify-end gap-3">
-            <button type="button" onClick={form.resetForm} className="rounded-md bg-secondary px-4 py-2">
-              İptal
-            </button>
-            <button
-              type="submit"
-              disabled={props.saving}
-              className="rounded-md bg-primary px-4 py-2 font-semibold text-primary-foreground disabled:opacity-50"
-            >
-              {props.saving ? 'Kaydediliyor...' : 'Kaydet'}
-            </button>
-          </div>
+          <FormActions onCancel={form.resetForm} busy={props.saving} label="Kaydet" busyLabel="Kaydediliyor..." />
         </form>
       )}
 
