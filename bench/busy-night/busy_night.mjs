@@ -280,7 +280,7 @@ async function night(terminals) {
       const client = await signIn(accounts[0]);
       const start = '2000-01-01T00:00:00+00:00';
       const read = board(() =>
-        timings.time(settling ? 'dashboard, nothing written' : 'board read (dashboard)', async () => {
+        timings.time(settling ? 'dashboard, no writes' : 'board read (dashboard)', async () => {
           await must(client.from('end_of_day_reports').select('business_day_end').order('business_day_end', { ascending: false }).limit(1).maybeSingle());
           await must(client.from('orders').select('id, total_amount, status, created_at, waiter:profiles(full_name)').gte('created_at', start));
           await must(client.from('payments').select('amount, method, created_at').gte('created_at', start));
@@ -404,7 +404,7 @@ async function night(terminals) {
 
 function report(r) {
   console.log(`\n${r.terminals} terminals, ${seconds} s: ${r.sends} sends, ${r.stored.orders.length} orders, ${r.stored.order_items.length} items, ${r.stored.payments.length} payments`);
-  for (const name of ['send_order', 'close_order', 'checkout read', 'board read (display)', 'board read (cashier)', 'board read (dashboard)', 'dashboard, nothing written']) {
+  for (const name of ['send_order', 'close_order', 'checkout read', 'board read (display)', 'board read (cashier)', 'board read (dashboard)', 'dashboard, no writes']) {
     console.log(`  ${name.padEnd(24)} ${figures(r.timings.times[name] ?? [])}`);
   }
   const errors = Object.entries(r.timings.errors);
