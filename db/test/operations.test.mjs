@@ -1,4 +1,4 @@
-// The shared case table of the three operations, run against the migration's functions: the
+// The shared case table of the operations, run against the migration's functions: the
 // same fixtures, calls and expected rows as the local service's run.
 import { after, test } from 'node:test';
 import { randomUUID } from 'node:crypto';

@@ -1,4 +1,4 @@
-// The shared case table of the three operations, run through the service's router with real
+// The shared case table of the operations, run through the service's router with real
 // tokens, on a fresh database per case. The same table runs against the hosted functions.
 // Fixtures are written straight into the store: orders and items are not insertable through
 // the REST surface by any role.

@@ -1,4 +1,4 @@
-// Runs the shared case table of the three operations (operations.json, its rules in `about`)
+// Runs the shared case table of the operations (operations.json, its rules in `about`)
 // against one backend: the local service or the hosted functions. Both runs use this one
 // reading of the table, so they hold the same expectations in the same way.
 //
