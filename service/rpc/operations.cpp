@@ -58,10 +58,12 @@ double finite(double value) {
     return value;
 }
 
-// Runs an UPDATE ... RETURNING of one number and checks what it stored.
+// Runs an UPDATE ... RETURNING of one number and checks what it stored (the throw rolls
+// the whole call back).
 void run_finite(store::Statement& s) {
-    if (s.step() && !s.is_null(0)) finite(s.column_double(0));
+    const bool overflowed = s.step() && !s.is_null(0) && !std::isfinite(s.column_double(0));
     s.reset();
+    if (overflowed) throw out_of_range();
 }
 
 }  // namespace
