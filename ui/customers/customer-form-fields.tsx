@@ -1,6 +1,5 @@
 import { FormField, inputClassName } from '../frame/form-field';
-import type { RecordForm } from '../frame/record-form';
-import { bindText } from './bind-text';
+import { bindText, type RecordForm } from '../frame/record-form';
 import type { CustomerFields } from './customer-fields';
 import { CustomerTagChoices } from './customer-tags';
 

@@ -1,6 +1,5 @@
 import { FormField, inputClassName } from '../frame/form-field';
-import type { RecordForm } from '../frame/record-form';
-import { bindText } from './bind-text';
+import { bindText, type RecordForm } from '../frame/record-form';
 import type { TableChoice } from './reservation-data';
 import type { ReservationFields } from './reservation-fields';
 import { ReservationStatusChoices, ReservationStatusLabels } from './reservation-rules';
