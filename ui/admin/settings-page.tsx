@@ -2,7 +2,7 @@ import { queryOptions, useMutation, useQuery, useQueryClient } from '@tanstack/r
 import { useState, type FormEvent } from 'react';
 import toast from 'react-hot-toast';
 import { BackendClient } from '../data/backend-client';
-import { isNoRowError } from '../data/errors';
+import { isNoRowError, messageOf } from '../data/errors';
 import { markStale, settingsKeys, writeMarks } from '../data/query-keys';
 import type { SettingsRecord } from '../data/records';
 import { ChoiceSelect, FormActions, FormField, inputClassName } from '../frame/form-field';
@@ -43,10 +43,6 @@ const writtenColumns = [
 function readTaxRate(text: string): number | null {
   const rate = readDecimal(text, Number.NaN);
   return Number.isNaN(rate) ? null : rate;
-}
-
-function messageOf(error: unknown): string {
-  return typeof error === 'object' && error !== null && 'message' in error ? String(error.message) : String(error);
 }
 
 async function saveSettings(values: SettingsValues, logoFile: File | null, rowId: string | undefined) {

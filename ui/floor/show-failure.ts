@@ -1,7 +1,7 @@
 import toast from 'react-hot-toast';
+import { messageOf } from '../data/errors';
 
 /** The notice of a failed write: "Hata: " and the service's (or the screen's own) message. */
 export function showFailure(error: unknown): void {
-  const message = (error as { message?: unknown } | null)?.message;
-  toast.error(`Hata: ${typeof message === 'string' ? message : String(error)}`);
+  toast.error(`Hata: ${messageOf(error)}`);
 }

@@ -1,6 +1,7 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import type { BackendClientType } from '../data/backend-client';
+import { messageOf } from '../data/errors';
 import { markStale, writeMarks, type RecordPage } from '../data/query-keys';
 import type { Id } from '../data/records';
 import { confirmAction } from './confirm-action';
@@ -32,10 +33,6 @@ export const SaveFailedPrefix = 'Hata oluştu: ';
 async function answered(write: WriteAnswer): Promise<void> {
   const { error } = await write;
   if (error) throw new Error(error.message);
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /** Update by id or insert as a list of one row: the save of every record page. */
