@@ -2,6 +2,7 @@ import { queryOptions, type QueryKey } from '@tanstack/react-query';
 import { ActiveRowFilter, type CatalogueTable } from '../data/active-rows';
 import { BackendClient } from '../data/backend-client';
 import { readKey } from '../data/read-key';
+import { readRows } from '../data/read-rows';
 
 interface ActiveRowsRead {
   key: QueryKey;
@@ -17,9 +18,7 @@ export function activeRowsQuery<Row>({ key, table, select, order }: ActiveRowsRe
     queryKey: readKey(key, { select, filter: ActiveRowFilter, order }),
     queryFn: async () => {
       const query = BackendClient.from(table).select(select).or(ActiveRowFilter);
-      const { data, error } = await (order ? query.order(order, { ascending: true }) : query);
-      if (error) throw error;
-      return (data ?? []) as unknown as Row[];
+      return (await readRows<Row[] | null>(order ? query.order(order, { ascending: true }) : query)) ?? [];
     },
   });
 }

@@ -19,19 +19,19 @@ import {
   type TrackedProduct,
 } from './stock-movement-plan';
 import { stockMovementStyle } from './stock-movement-styles';
+import { readRows } from '../data/read-rows';
 
 type MovementRow = StockMovementRecord & { products: { name: string; unit: string | null } | null };
 
 const trackedProducts = queryOptions({
   queryKey: stockKeys.trackedProducts,
-  queryFn: async () => {
-    const { data, error } = await BackendClient.from('products')
-      .select('id, name, current_stock, unit, track_stock')
-      .eq('track_stock', true)
-      .or(ActiveRowFilter);
-    if (error) throw error;
-    return (data ?? []) as TrackedProduct[];
-  },
+  queryFn: async () =>
+    (await readRows<TrackedProduct[] | null>(
+      BackendClient.from('products')
+        .select('id, name, current_stock, unit, track_stock')
+        .eq('track_stock', true)
+        .or(ActiveRowFilter),
+    )) ?? [],
 });
 
 const movements = newestRowsQuery<MovementRow>(stockKeys.movements, 'stock_movements', '*, products(name, unit)');

@@ -4,6 +4,7 @@ import type { BackendClientType } from '../data/backend-client';
 import { checkoutKeys, orderKeys } from '../data/query-keys';
 import { readKey } from '../data/read-key';
 import type { Id, OrderItemRecord, OrderRecord, SettingsRecord, TableStatus } from '../data/records';
+import { readRows } from '../data/read-rows';
 
 export interface OrderEmbeds {
   tables: { name: string; areas: { name: string } | null } | null;
@@ -25,15 +26,10 @@ const boardSelect = '*, tables(name, status, areas(name)), waiter:profiles(full_
 export function openOrdersQuery(client: BackendClientType) {
   return queryOptions({
     queryKey: orderKeys.open,
-    queryFn: async () => {
-      const { data, error } = await client
-        .from('orders')
-        .select(boardSelect)
-        .eq('status', 'Open')
-        .order('created_at', { ascending: false });
-      if (error) throw error;
-      return data as BoardOrder[];
-    },
+    queryFn: () =>
+      readRows<BoardOrder[]>(
+        client.from('orders').select(boardSelect).eq('status', 'Open').order('created_at', { ascending: false }),
+      ),
   });
 }
 
@@ -43,25 +39,15 @@ export function checkoutOrderQuery(client: BackendClientType, orderId: Id) {
   return queryOptions({
     // The order screen reads a table's open order under the same key with another shape.
     queryKey: readKey(orderKeys.one(orderId), { select: orderSelect, filter: 'id' }),
-    queryFn: async () => {
-      const { data, error } = await client.from('orders').select(orderSelect).eq('id', orderId).single();
-      if (error) throw error;
-      return data as CheckoutOrder;
-    },
+    queryFn: () => readRows<CheckoutOrder>(client.from('orders').select(orderSelect).eq('id', orderId).single()),
   });
 }
 
 export function checkoutItemsQuery(client: BackendClientType, orderId: Id) {
   return queryOptions({
     queryKey: checkoutKeys.items(orderId),
-    queryFn: async () => {
-      const { data, error } = await client
-        .from('order_items')
-        .select('*, products(name, track_stock)')
-        .eq('order_id', orderId);
-      if (error) throw error;
-      return data as CheckoutItem[];
-    },
+    queryFn: () =>
+      readRows<CheckoutItem[]>(client.from('order_items').select('*, products(name, track_stock)').eq('order_id', orderId)),
   });
 }
 

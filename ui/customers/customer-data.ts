@@ -5,16 +5,13 @@ import { readKey } from '../data/read-key';
 import type { CustomerRecord, Id } from '../data/records';
 import { saveRow } from '../frame/record-writes';
 import type { CustomerPayload } from './customer-fields';
+import { readRows } from '../data/read-rows';
 
 // The order screen reads the same key with other columns; this read keeps an entry of its own.
 const listShape = { select: '*', order: 'created_at.desc' } as const;
 
-export async function fetchCustomers(): Promise<CustomerRecord[]> {
-  const { data, error } = await BackendClient.from('customers')
-    .select(listShape.select)
-    .order('created_at', { ascending: false });
-  if (error) throw error;
-  return data as CustomerRecord[];
+export function fetchCustomers(): Promise<CustomerRecord[]> {
+  return readRows(BackendClient.from('customers').select(listShape.select).order('created_at', { ascending: false }));
 }
 
 export const customerListQuery = queryOptions({

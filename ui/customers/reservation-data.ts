@@ -7,6 +7,7 @@ import type { Id, ReservationRecord, ReservationStatus } from '../data/records';
 import { saveRow } from '../frame/record-writes';
 import type { ReservationPayload } from './reservation-fields';
 import { tableToReserve } from './reservation-rules';
+import { readRows } from '../data/read-rows';
 
 export interface ListedReservation extends ReservationRecord {
   tables: { id: Id; name: string; areas: { name: string } | null } | null;
@@ -20,13 +21,8 @@ export interface TableChoice {
 
 const daySelect = '*, tables(id, name, areas(name))';
 
-export async function fetchReservationsOf(day: string): Promise<ListedReservation[]> {
-  const { data, error } = await BackendClient.from('reservations')
-    .select(daySelect)
-    .eq('date', day)
-    .order('time', { ascending: true });
-  if (error) throw error;
-  return data as unknown as ListedReservation[];
+export function fetchReservationsOf(day: string): Promise<ListedReservation[]> {
+  return readRows(BackendClient.from('reservations').select(daySelect).eq('date', day).order('time', { ascending: true }));
 }
 
 export function reservationDayQuery(day: string) {
@@ -36,10 +32,8 @@ export function reservationDayQuery(day: string) {
 // The tables overview and the table page read the same key with other columns.
 const tableChoiceShape = { select: 'id, name, areas(name)', filter: ActiveRowFilter };
 
-export async function fetchTableChoices(): Promise<TableChoice[]> {
-  const { data, error } = await BackendClient.from('tables').select(tableChoiceShape.select).or(ActiveRowFilter);
-  if (error) throw error;
-  return data as unknown as TableChoice[];
+export function fetchTableChoices(): Promise<TableChoice[]> {
+  return readRows(BackendClient.from('tables').select(tableChoiceShape.select).or(ActiveRowFilter));
 }
 
 export const tableChoiceQuery = queryOptions({

@@ -4,7 +4,7 @@ import toast from 'react-hot-toast';
 import { BackendClient } from '../data/backend-client';
 import { departmentOrderKeys, markStale, writeMarks } from '../data/query-keys';
 import type { Department, Id, OrderItemRecord, OrderItemStatus } from '../data/records';
-import { readRows } from './read-rows';
+import { readRows } from '../data/read-rows';
 import { showFailure } from './show-failure';
 
 export type Ticket = OrderItemRecord & {

@@ -5,7 +5,7 @@ import { BackendClient } from '../data/backend-client';
 import { isNoRowError } from '../data/errors';
 import { mobileKeys } from '../data/query-keys';
 import type { CategoryRecord, Id, OrderItemRecord, OrderRecord, ProductRecord, TableRecord } from '../data/records';
-import { readRows } from './read-rows';
+import { readRows } from '../data/read-rows';
 
 export type MobileSentItem = OrderItemRecord & { products: { name: string; price: number } | null };
 

@@ -5,7 +5,7 @@ import { BackendClient } from '../data/backend-client';
 import { categoryKeys, customerKeys, orderItemKeys, orderKeys, productKeys, tableKeys } from '../data/query-keys';
 import { readKey } from '../data/read-key';
 import type { CategoryRecord, CustomerRecord, Department, Id, OrderItemRecord, OrderRecord, ProductRecord, TableRecord } from '../data/records';
-import { readRows } from './read-rows';
+import { readRows } from '../data/read-rows';
 
 export type TableWithArea = TableRecord & { areas: { name: string } | null };
 export type CustomerChoice = Pick<CustomerRecord, 'id' | 'full_name'>;

@@ -5,7 +5,7 @@ import { BackendClient } from '../data/backend-client';
 import { areaKeys, tableKeys } from '../data/query-keys';
 import { readKey } from '../data/read-key';
 import type { AreaRecord, TableRecord } from '../data/records';
-import { readRows } from './read-rows';
+import { readRows } from '../data/read-rows';
 
 export type AreaTab = Pick<AreaRecord, 'id' | 'name'>;
 

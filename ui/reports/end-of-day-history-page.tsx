@@ -5,13 +5,15 @@ import { hasShellInternals } from '../frame/shell-bridge';
 import { exportEndOfDayCsv } from './csv-export';
 import { endOfDayCsv, endOfDayFileName } from './csv-text';
 import { EndOfDayCard, type HistoryRow, closerName } from './end-of-day-card';
+import { readRows } from '../data/read-rows';
 
 async function readHistory(): Promise<HistoryRow[]> {
-  const { data, error } = await BackendClient.from('end_of_day_reports')
-    .select('*, waiter:profiles(full_name)')
-    .order('business_day_end', { ascending: false });
-  if (error) throw new Error(error.message);
-  return (data ?? []) as HistoryRow[];
+  const rows = await readRows<HistoryRow[] | null>(
+    BackendClient.from('end_of_day_reports')
+      .select('*, waiter:profiles(full_name)')
+      .order('business_day_end', { ascending: false }),
+  );
+  return rows ?? [];
 }
 
 export function EndOfDayHistoryPage() {
