@@ -53,6 +53,7 @@ ApiError ApiError::multiple_choices(std::string code, std::string message,
     return {300, std::move(code), std::move(message), std::move(details), std::move(hint)};
 }
 ApiError ApiError::internal(std::string message) { return {500, "XX000", std::move(message)}; }
+ApiError ApiError::value_out_of_range() { return bad_request("22003", "value out of range"); }
 
 std::string ApiError::to_json() const {
     boost::json::object o;

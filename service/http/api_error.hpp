@@ -34,6 +34,8 @@ class ApiError : public std::runtime_error {
                                      std::optional<std::string> details = std::nullopt,
                                      std::optional<std::string> hint = std::nullopt);  // 300
     static ApiError internal(std::string message);                                     // 500
+    // A number that is not finite, given or computed: 400 "value out of range" (22003).
+    static ApiError value_out_of_range();
 
     int status() const { return status_; }
     const std::string& code() const { return code_; }

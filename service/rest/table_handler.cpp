@@ -158,7 +158,7 @@ boost::json::value parse_body(const Request& request) {
                                     "The request body is not valid JSON");
     }
     // A literal beyond a double's range (1e309) reads as infinity; no column may hold one.
-    if (!store::all_finite(body)) throw ApiError::bad_request("22003", "value out of range");
+    if (!store::all_finite(body)) throw ApiError::value_out_of_range();
     return body;
 }
 

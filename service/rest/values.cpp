@@ -44,7 +44,7 @@ std::optional<double> decimal_number(const std::string& text) {
     double value = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size()) return std::nullopt;
     // "1e309", "Infinity", "NaN": a number, but none a column may hold or be compared with.
-    if (!std::isfinite(value)) throw ApiError::bad_request("22003", "value out of range");
+    if (!std::isfinite(value)) throw ApiError::value_out_of_range();
     return value;
 }
 

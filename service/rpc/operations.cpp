@@ -54,7 +54,7 @@ struct Product {
 
 // Nothing that is not finite is stored: an overflowing figure refuses the whole call.
 double finite(double value) {
-    if (!std::isfinite(value)) throw out_of_range();
+    if (!std::isfinite(value)) throw http::ApiError::value_out_of_range();
     return value;
 }
 
@@ -63,7 +63,7 @@ double finite(double value) {
 void run_finite(store::Statement& s) {
     const bool overflowed = s.step() && !s.is_null(0) && !std::isfinite(s.column_double(0));
     s.reset();
-    if (overflowed) throw out_of_range();
+    if (overflowed) throw http::ApiError::value_out_of_range();
 }
 
 }  // namespace
@@ -216,7 +216,7 @@ std::string close_order(store::Store& store, const auth::AuthContext& who,
         std::vector<double> amounts;
         for (const auto& p : r.payments) amounts.push_back(p.amount);
         const auto t = close_totals(item_totals, r.discount_percent, r.service_percent, amounts);
-        if (!t.finite()) throw out_of_range();
+        if (!t.finite()) throw http::ApiError::value_out_of_range();
         if (!t.settled()) throw refused(kNotPaid);
         if (t.overpaid()) throw refused(kInvalidAmount);
 

@@ -8,8 +8,6 @@ http::ApiError refused(std::string_view message) {
     return http::ApiError::bad_request("P0001", std::string(message));
 }
 
-http::ApiError out_of_range() { return http::ApiError::bad_request("22003", "value out of range"); }
-
 http::ApiError forbidden(bool signed_in) {
     if (signed_in) return http::ApiError::forbidden("42501", std::string(kForbidden));
     return http::ApiError::unauthorized("42501", std::string(kForbidden));

@@ -30,8 +30,6 @@ inline constexpr std::string_view kDayAlreadyClosed = "Gün sonu başka bir ciha
 
 // 400 with the code a raised exception carries in the hosted database.
 http::ApiError refused(std::string_view message);
-// A number that is not finite, given or computed: nothing non-finite is ever stored.
-http::ApiError out_of_range();
 // 401 for the anonymous key, 403 for a signed-in caller whose role may not.
 http::ApiError forbidden(bool signed_in);
 

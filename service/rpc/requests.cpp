@@ -29,7 +29,7 @@ json::object read_params(std::string_view body, std::string_view name,
     if (ec || !v.is_object()) {
         throw http::ApiError::bad_request("PGRST102", "Invalid JSON body");
     }
-    if (!store::all_finite(v)) throw out_of_range();
+    if (!store::all_finite(v)) throw http::ApiError::value_out_of_range();
     json::object o = std::move(v.get_object());
     bool same = o.size() == params.size() &&
                 std::all_of(params.begin(), params.end(), [&](auto p) { return o.contains(p); });
