@@ -2,12 +2,13 @@ import { queryOptions, useMutation, useQuery, useQueryClient } from '@tanstack/r
 import { useState, type FormEvent } from 'react';
 import toast from 'react-hot-toast';
 import { BackendClient } from '../data/backend-client';
-import { isNoRowError, messageOf } from '../data/errors';
+import { isNoRowError } from '../data/errors';
 import { markStale, settingsKeys, writeMarks } from '../data/query-keys';
 import type { SettingsRecord } from '../data/records';
 import { ChoiceSelect, FormActions, FormField, inputClassName } from '../frame/form-field';
 import { readDecimal } from '../frame/form-number';
 import { LogoImageTypes, logoObjectName } from './logo-object-name';
+import { showFailure } from '../frame/show-failure';
 
 const settingsRow = queryOptions({
   queryKey: settingsKeys.all,
@@ -88,7 +89,7 @@ export function SettingsPage() {
       setLogoFile(null);
       setPickerKey((key) => key + 1);
     },
-    onError: (error) => toast.error(`Hata: ${messageOf(error)}`),
+    onError: showFailure,
   });
 
   if (settings.isLoading) return <div className="p-6 text-muted-foreground">Yükleniyor...</div>;

@@ -20,6 +20,7 @@ import {
 } from './stock-movement-plan';
 import { stockMovementStyle } from './stock-movement-styles';
 import { readRows } from '../data/read-rows';
+import { showFailure } from '../frame/show-failure';
 
 type MovementRow = StockMovementRecord & { products: { name: string; unit: string | null } | null };
 
@@ -54,7 +55,7 @@ export function StockMovementsPage() {
       setFormOpen(false);
       setFields(emptyStockMovement);
     },
-    onError: (error) => toast.error(`Hata: ${error.message}`),
+    onError: showFailure,
   });
 
   const submit = () => {
@@ -62,7 +63,7 @@ export function StockMovementsPage() {
       fields,
       (tracked.data ?? []).map((product) => product.id),
     );
-    if ('problem' in plan) toast.error(`Hata: ${plan.problem}`);
+    if ('problem' in plan) showFailure(plan.problem);
     else record.mutate(plan.input);
   };
 

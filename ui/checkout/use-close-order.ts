@@ -8,6 +8,7 @@ import type { BackendClientType } from '../data/backend-client';
 import { callCloseOrder, type CloseOrderInput } from '../data/operations';
 import { checkoutKeys, markStale, orderKeys, writeMarks } from '../data/query-keys';
 import type { Id } from '../data/records';
+import { showFailure } from '../frame/show-failure';
 
 class GuardError extends Error {}
 
@@ -26,7 +27,7 @@ export function useCloseOrder(client: BackendClientType, orderId: Id) {
       toast.success('Hesap başarıyla kapatıldı!');
     },
     onError: async (error) => {
-      toast.error(`Hata: ${error.message}`);
+      showFailure(error);
       // The service refused: the bill may have changed or been closed elsewhere. Show it as stored.
       if (!(error instanceof GuardError)) {
         await Promise.all([

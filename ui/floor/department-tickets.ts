@@ -5,7 +5,7 @@ import { BackendClient } from '../data/backend-client';
 import { departmentOrderKeys, markStale, writeMarks } from '../data/query-keys';
 import type { Department, Id, OrderItemRecord, OrderItemStatus } from '../data/records';
 import { readRows } from '../data/read-rows';
-import { showFailure } from './show-failure';
+import { showFailure } from '../frame/show-failure';
 
 export type Ticket = OrderItemRecord & {
   products: { name: string } | null;

@@ -7,7 +7,7 @@ import { markStale, writeMarks } from '../data/query-keys';
 import type { TableRecord } from '../data/records';
 import type { MobileCartLine } from './mobile-cart';
 import { sendLinesOf } from './cart';
-import { showFailure } from './show-failure';
+import { showFailure } from '../frame/show-failure';
 
 export function useSendMobileOrder() {
   const queryClient = useQueryClient();

@@ -6,7 +6,7 @@ import { callSendOrder } from '../data/operations';
 import { markStale, writeMarks } from '../data/query-keys';
 import type { Id } from '../data/records';
 import { sendLinesOf, type CartLine } from './cart';
-import { showFailure } from './show-failure';
+import { showFailure } from '../frame/show-failure';
 
 export interface SendOrderRequest {
   cart: CartLine[];
