@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ struct Settings {
     std::filesystem::path data_dir;               // created on first start (mode 0700)
     std::optional<std::filesystem::path> ui_dir;  // a built interface to serve, if any
     std::string public_url;                       // set once serving, e.g. "http://127.0.0.1:54321"
+    std::int64_t max_rows = 1000;                 // the most rows one read answers
     store::StoreOptions store_options;
 };
 

@@ -63,4 +63,14 @@ std::pair<std::string, unsigned short> parse_listen(const std::string& text) {
     return {host, static_cast<unsigned short>(port)};
 }
 
+std::int64_t parse_positive_count(const std::string& option, const std::string& text) {
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1) {
+        throw UsageError("--" + option + " must be a whole number of at least 1, got \"" + text +
+                         "\"");
+    }
+    return value;
+}
+
 }  // namespace lunavera::cli

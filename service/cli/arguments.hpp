@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -28,5 +29,8 @@ struct Arguments {
 
 // "HOST:PORT" (the host an IPv4 address or "localhost"); throws UsageError.
 std::pair<std::string, unsigned short> parse_listen(const std::string& text);
+
+// A whole number of at least 1 given to --`option`; throws UsageError.
+std::int64_t parse_positive_count(const std::string& option, const std::string& text);
 
 }  // namespace lunavera::cli

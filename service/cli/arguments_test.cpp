@@ -38,5 +38,13 @@ TEST(Arguments, ListenAddresses) {
     }
 }
 
+TEST(Arguments, PositiveCounts) {
+    EXPECT_EQ(parse_positive_count("max-rows", "1000"), 1000);
+    EXPECT_EQ(parse_positive_count("max-rows", "1"), 1);
+    for (const char* bad : {"0", "-5", "", "10x", "1.5", "99999999999999999999"}) {
+        EXPECT_THROW(parse_positive_count("max-rows", bad), UsageError) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace lunavera::cli

@@ -33,7 +33,7 @@ Run "lunavera_service COMMAND --help" for the options of a command.
 )";
 
 constexpr const char* kServeHelp =
-    R"(Usage: lunavera_service serve --data DIR [--listen HOST:PORT] [--ui DIR]
+    R"(Usage: lunavera_service serve --data DIR [--listen HOST:PORT] [--ui DIR] [--max-rows N]
 
 Serves the service until SIGINT or SIGTERM, then stops cleanly. Creates DIR on first start.
 Prints the base URL and the anonymous key.
@@ -41,6 +41,8 @@ Prints the base URL and the anonymous key.
   --data DIR          the data folder (database, signing secret)
   --listen HOST:PORT  the address to listen on (default 127.0.0.1:54321; port 0 picks one)
   --ui DIR            a built interface to serve at the same address
+  --max-rows N        the most rows one read answers (default 1000, as the hosted service);
+                      the interface reads in pages of 1000, so N must not be smaller
 )";
 
 constexpr const char* kAnonKeyHelp = R"(Usage: lunavera_service anon-key --data DIR
@@ -77,6 +79,9 @@ int serve(const Arguments& args) {
             throw UsageError("--ui " + *ui + " holds no index.html");
         }
         settings.ui_dir = *ui;
+    }
+    if (auto max_rows = args.get("max-rows")) {
+        settings.max_rows = lunavera::cli::parse_positive_count("max-rows", *max_rows);
     }
     settings.store_options.consume_changes = true;
     lunavera::App app(std::move(settings));
@@ -155,7 +160,8 @@ int run(const std::vector<std::string>& words) {
         }
         return body(args);
     };
-    if (command == "serve") return with_help(2, {"data", "listen", "ui"}, kServeHelp, serve);
+    if (command == "serve")
+        return with_help(2, {"data", "listen", "ui", "max-rows"}, kServeHelp, serve);
     if (command == "anon-key") return with_help(2, {"data"}, kAnonKeyHelp, anon_key);
     if (command == "seed-demo") return with_help(2, {"data"}, kSeedDemoHelp, seed_demo);
     if (command == "user") {

@@ -122,9 +122,12 @@ void read_rows(store::Connection& connection, const Sql& sql, ArrayBody& out) {
     out.text.push_back(']');
 }
 
-Response read(store::Store& store, Request& request, const store::Table& table) {
+Response read(store::Store& store, Request& request, const store::Table& table,
+              std::int64_t max_rows) {
     Query query = parse_request_query(request);
     apply_range(request, query);
+    auto& limit = query.scopes[""].limit;
+    limit = std::min(limit.value_or(max_rows), max_rows);
     Preferences prefs = preferences(request);
     bool singular = wants_object(request);
     bool rows_needed = request.method != "HEAD" || singular;
@@ -375,9 +378,12 @@ Response remove(store::Store& store, Request& request, const store::Table& table
 
 }  // namespace
 
-http::Response handle_table_request(store::Store& store, http::Request& request) {
+http::Response handle_table_request(store::Store& store, http::Request& request,
+                                    std::int64_t max_rows) {
     const store::Table& table = table_named(request.param("table"));
-    if (request.method == "GET" || request.method == "HEAD") return read(store, request, table);
+    if (request.method == "GET" || request.method == "HEAD") {
+        return read(store, request, table, max_rows);
+    }
     if (request.method == "POST") return insert(store, request, table);
     if (request.method == "PATCH") return update(store, request, table);
     if (request.method == "DELETE") return remove(store, request, table);

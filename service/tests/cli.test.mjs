@@ -28,6 +28,7 @@ describe('help and bad arguments', () => {
     ['serve', '--data'],
     ['serve', '--data', 'x', '--listen', 'nowhere'],
     ['serve', '--data', 'x', '--port', '80'],
+    ['serve', '--data', 'x', '--max-rows', '0'],
     ['anon-key', 'extra'],
     ['user', 'remove'],
     ['user', 'add', '--data', 'x', '--email', 'a@b.test', '--role', 'admin'],

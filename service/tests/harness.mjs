@@ -105,6 +105,7 @@ function waitForStart(child) {
  *   seedDemo  run seed-demo first (service.demoAccounts holds its accounts)
  *   dataDir   use this data folder (kept on stop); default: a new temporary one (removed)
  *   ui        a built interface folder to serve
+ *   maxRows   the most rows one read answers (the service's default otherwise)
  *   env       extra environment for the service process
  */
 export async function startService(options = {}) {
@@ -125,6 +126,7 @@ export async function startService(options = {}) {
     }
     const args = ['serve', '--data', dataDir, '--listen', '127.0.0.1:0'];
     if (options.ui) args.push('--ui', options.ui);
+    if (options.maxRows) args.push('--max-rows', String(options.maxRows));
     const child = spawn(serviceBinary(), args, {
       stdio: ['ignore', 'pipe', 'pipe'],
       env: { ...process.env, ...(options.env ?? {}) },
