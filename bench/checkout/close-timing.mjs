@@ -90,4 +90,5 @@ try {
 }
 console.log(`close, press to closed state drawn: ${summary(pressToClosed)}`);
 console.log(`close_order call alone:            ${summary(callAlone)}`);
-console.log(`ratio of medians: ${(median(pressToClosed) / median(callAlone)).toFixed(2)}x`);
+const ratio = median(pressToClosed) / median(callAlone);
+console.log(`ratio of medians: ${ratio.toFixed(2)}x (target at most 3x): ${ratio <= 3 ? 'within' : 'OVER'}`);

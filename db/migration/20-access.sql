@@ -58,6 +58,8 @@ select r, 'send_order', 'call', null from unnest(array['admin', 'waiter', 'cashi
 union all
 select r, 'close_order', 'call', null from unnest(array['admin', 'cashier']) r
 union all
+select r, 'request_bill', 'call', null from unnest(array['admin', 'waiter', 'cashier', 'kitchen', 'bar']) r
+union all
 select 'admin', 'record_stock_movement', 'call', null
 union all
 select r, 'close_business_day', 'call', null from unnest(array['admin', 'cashier']) r

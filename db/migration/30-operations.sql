@@ -310,7 +310,7 @@ begin
         perform private.refuse('Ödeme tamamlanmadan adisyon kapatılamaz.');
     end if;
     if private.hundredths(v_total - v_paid) < -1 then
-        perform private.refuse('Geçerli bir tutar girin.');
+        perform private.refuse('Ödemeler hesap tutarını aşıyor.');
     end if;
 
     insert into public.payments (order_id, amount, method, created_at)
@@ -351,6 +351,31 @@ begin
 exception
     when numeric_value_out_of_range then
         perform private.out_of_range();
+end
+$$;
+
+-- A table without a bill must never wait for one: the day close would refuse for it.
+create function public.request_bill(p_table_id text)
+returns text
+language plpgsql security definer set search_path = '' as $$
+declare
+    v_user uuid := private.require_call('request_bill');
+    v_table_id uuid := private.to_uuid(p_table_id);
+begin
+    if coalesce(p_table_id, '') = '' then
+        perform private.refuse('Geçersiz istek');
+    end if;
+    -- The table's lock first, as a send and a close take it: a close cannot free the table
+    -- between the check and the update.
+    perform 1 from public.tables t where t.id = v_table_id for update;
+    if not found then
+        perform private.refuse('Masa bulunamadı');
+    end if;
+    if not exists (select 1 from public.orders o where o.table_id = v_table_id and o.status = 'Open') then
+        perform private.refuse('Bu masada açık adisyon yok.');
+    end if;
+    update public.tables set status = 'WaitingForBill' where id = v_table_id;
+    return v_table_id::text;
 end
 $$;
 
@@ -464,10 +489,12 @@ $$;
 -- The operations refuse the anonymous key themselves, with the message the screens show.
 revoke all on function public.send_order(text, jsonb, text, text) from public;
 revoke all on function public.close_order(text, double precision, double precision, jsonb, jsonb) from public;
+revoke all on function public.request_bill(text) from public;
 revoke all on function public.record_stock_movement(text, text, double precision, text) from public;
 revoke all on function public.close_business_day(jsonb, integer, integer) from public;
 grant execute on function public.send_order(text, jsonb, text, text) to anon, authenticated;
 grant execute on function public.close_order(text, double precision, double precision, jsonb, jsonb) to anon, authenticated;
+grant execute on function public.request_bill(text) to anon, authenticated;
 grant execute on function public.record_stock_movement(text, text, double precision, text) to anon, authenticated;
 grant execute on function public.close_business_day(jsonb, integer, integer) to anon, authenticated;
 revoke all on function private.require_call(text), private.refuse(text), private.at_position(bigint),

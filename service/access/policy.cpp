@@ -93,6 +93,7 @@ struct Call {
 constexpr std::array kOperations{
     Call{"send_order", kStaff},
     Call{"close_order", kDesk},
+    Call{"request_bill", kStaff},  // only a table with an open order
     Call{"record_stock_movement", kAdmin},
     Call{"close_business_day", kDesk},
 };

@@ -218,7 +218,7 @@ std::string close_order(store::Store& store, const auth::AuthContext& who,
         const auto t = close_totals(item_totals, r.discount_percent, r.service_percent, amounts);
         if (!t.finite()) throw http::ApiError::value_out_of_range();
         if (!t.settled()) throw refused(kNotPaid);
-        if (t.overpaid()) throw refused(kInvalidAmount);
+        if (t.overpaid()) throw refused(kOverpaid);
 
         const Clock clock;
         json::array listed;
@@ -259,6 +259,31 @@ std::string close_order(store::Store& store, const auth::AuthContext& who,
             .bind(3, json::serialize(changes))
             .run();
         return r.order_id;
+    });
+}
+
+std::string request_bill(store::Store& store, const auth::AuthContext& who,
+                         const RequestBillRequest& r) {
+    return store.write(who, [&](Connection& c) {
+        {
+            auto& s = c.cached("SELECT 1 FROM tables WHERE id = ?");
+            s.bind(1, r.table_id);
+            bool found = s.step();
+            s.reset();
+            if (!found) throw refused(kTableNotFound);
+        }
+        // A table without a bill must never wait for one: the day close would refuse for it.
+        {
+            auto& s = c.cached("SELECT 1 FROM orders WHERE table_id = ? AND status = 'Open'");
+            s.bind(1, r.table_id);
+            bool open = s.step();
+            s.reset();
+            if (!open) throw refused(kNoOpenOrder);
+        }
+        c.cached("UPDATE tables SET status = 'WaitingForBill' WHERE id = ?")
+            .bind(1, r.table_id)
+            .run();
+        return r.table_id;
     });
 }
 

@@ -18,6 +18,10 @@ std::string send_order(store::Store& store, const auth::AuthContext& who,
 std::string close_order(store::Store& store, const auth::AuthContext& who,
                         const CloseOrderRequest& request);
 
+// Sets the table WaitingForBill, refused when it has no open order. Returns the table's id.
+std::string request_bill(store::Store& store, const auth::AuthContext& who,
+                         const RequestBillRequest& request);
+
 // Returns the product's new current_stock.
 double record_stock_movement(store::Store& store, const auth::AuthContext& who,
                              const StockMovementRequest& request);

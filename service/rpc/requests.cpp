@@ -171,6 +171,11 @@ CloseOrderRequest read_close_order(std::string_view body) {
     return r;
 }
 
+RequestBillRequest read_request_bill(std::string_view body) {
+    auto p = read_params(body, "request_bill", {"p_table_id"});
+    return {text(p.at("p_table_id"))};
+}
+
 StockMovementRequest read_stock_movement(std::string_view body) {
     auto p = read_params(body, "record_stock_movement",
                          {"p_notes", "p_product_id", "p_quantity", "p_type"});

@@ -26,6 +26,10 @@ struct SendOrderRequest {
     std::vector<SendLine> lines;
 };
 
+struct RequestBillRequest {
+    std::string table_id;
+};
+
 struct Payment {
     std::string method;
     double amount = 0;
@@ -73,6 +77,7 @@ struct CloseBusinessDayRequest {
 // operation's, otherwise the refusal of the first fault found.
 SendOrderRequest read_send_order(std::string_view body);
 CloseOrderRequest read_close_order(std::string_view body);
+RequestBillRequest read_request_bill(std::string_view body);
 StockMovementRequest read_stock_movement(std::string_view body);
 CloseBusinessDayRequest read_close_business_day(std::string_view body);
 

@@ -15,8 +15,8 @@ namespace json = boost::json;
 void bind_rpc_routes(http::Router& router, App& app) {
     router.add("POST", "/rest/v1/rpc/:name", [&app](http::Request& request) {
         const std::string name(request.param("name"));
-        if (name != "send_order" && name != "close_order" && name != "record_stock_movement" &&
-            name != "close_business_day") {
+        if (name != "send_order" && name != "close_order" && name != "request_bill" &&
+            name != "record_stock_movement" && name != "close_business_day") {
             throw http::ApiError::not_found(
                 "PGRST202", "Could not find the function public." + name + " in the schema cache");
         }
@@ -32,6 +32,9 @@ void bind_rpc_routes(http::Router& router, App& app) {
         } else if (name == "close_order") {
             answer =
                 json::string(close_order(app.store, request.auth, read_close_order(request.body)));
+        } else if (name == "request_bill") {
+            answer = json::string(
+                request_bill(app.store, request.auth, read_request_bill(request.body)));
         } else if (name == "record_stock_movement") {
             answer =
                 record_stock_movement(app.store, request.auth, read_stock_movement(request.body));

@@ -1,6 +1,8 @@
-// The cashier's board and checkout against the local service: the board hears new orders, a split
-// bill closes once with all its effects, a second close or a changed bill is refused and stores
-// nothing, and the customer receipt prints to a PDF at both paper widths.
+// The cashier's board and checkout against the local service: the board hears new orders and
+// highlights a table waiting for the bill, a split bill closes once with all its effects, a second
+// close or a changed bill is refused and stores nothing, an overpaid bill cannot close, the closed
+// state follows the close's answer, a closed bill shows and prints what was stored, the customer
+// receipt prints to a PDF at both paper widths, and a bill request after the close is refused.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
@@ -18,7 +20,7 @@ let venue;
 before(async () => {
   browser = await launchBrowser();
   [admin, waiter, cashier] = await Promise.all(['admin', 'waiter', 'cashier'].map((role) => staff(baseUrl, accounts[role])));
-  venue = await makeVenue(admin, 'Kasa Testi', 4);
+  venue = await makeVenue(admin, 'Kasa Testi', 9);
 });
 after(async () => {
   await browser?.close();
@@ -44,6 +46,19 @@ async function pay(page, amount, method) {
 }
 
 const closeButton = (page) => page.getByRole('button', { name: 'Hesabı Kapat' });
+
+/** Closes a bill of 99 through the operation, as another cashier's screen would. */
+async function closeElsewhere(orderId) {
+  const items = await admin.rest('GET', `order_items?select=id&order_id=eq.${orderId}`);
+  const { ok, answer } = await cashier.rpc('close_order', {
+    p_order_id: orderId,
+    p_discount_percent: 0,
+    p_service_charge_percent: 0,
+    p_payments: [{ method: 'Cash', amount: 99 }],
+    p_item_ids: items.map((item) => item.id),
+  });
+  assert.ok(ok, JSON.stringify(answer));
+}
 
 async function stored(orderId) {
   const [order] = await admin.rest('GET', `orders?select=status,total_amount,table_id,customer_id&id=eq.${orderId}`);
@@ -86,6 +101,42 @@ describe('cashier board', () => {
       await card.waitFor({ state: 'detached' });
     } finally {
       await context.close();
+    }
+  });
+
+  it('shows the waiter the bill request on the overview at once, and the cashier a purple card', async () => {
+    const orderId = await sendBill(waiter, venue, venue.tableIds[5]);
+    const tableName = 'Kasa Testi 6';
+    const floor = await newPage(browser);
+    const board = await cashierPage();
+    try {
+      const w = floor.page;
+      await signInAs(w, 'waiter');
+      await w.goto(`${baseUrl}/pos`);
+      await w.getByRole('tab', { name: venue.areaName }).click();
+      const tile = w.locator(`[data-table="${tableName}"]`);
+      await tile.getByText('Dolu').waitFor();
+      await tile.click();
+      await w.getByRole('button', { name: 'Hesap İste' }).click();
+      await w.getByText('Hesap istendi!').waitFor();
+      // The overview's list is still fresh in the cache: only the request's mark reads it again.
+      await w.getByRole('button', { name: 'Geri Dön' }).click();
+      await w.getByRole('tab', { name: venue.areaName }).click();
+      await tile.getByText('Hesap İstiyor').waitFor();
+
+      await board.page.goto(`${baseUrl}/cashier`);
+      const card = board.page.locator(`[data-order-id="${orderId}"]`);
+      await card.getByText('Hesap', { exact: true }).waitFor();
+      const look = await card.evaluate((element) => {
+        const style = getComputedStyle(element);
+        return { border: style.borderTopColor, glow: style.boxShadow };
+      });
+      assert.equal(look.border, 'rgb(168, 85, 247)');
+      assert.match(look.glow, /rgba\(168, 85, 247, 0\.2\) 0px 0px 15px/);
+    } finally {
+      await floor.context.close();
+      await board.context.close();
+      await closeElsewhere(orderId);
     }
   });
 });
@@ -137,6 +188,70 @@ describe('closing a bill', () => {
     }
   });
 
+  it('does not close an overpaid bill: it shows the excess until a payment is lowered', async () => {
+    const orderId = await sendBill(waiter, venue, venue.tableIds[6]);
+    const { context, page } = await cashierPage();
+    try {
+      await openCheckout(page, orderId);
+      await pay(page, 'all', 'Nakit');
+      // A larger discount chosen after the payment leaves 9.90 paid too much.
+      await page.getByRole('button', { name: '%10' }).first().click();
+      await page.getByText('Fazla ödeme: 9.90 ₺').waitFor();
+      assert.equal(await closeButton(page).isDisabled(), true);
+
+      await page.getByRole('button', { name: 'Ödemeyi kaldır' }).click();
+      assert.equal(await page.getByText('Fazla ödeme:').count(), 0);
+      await pay(page, 'all', 'Nakit');
+      await closeButton(page).click();
+      await page.getByText('Bu hesap başarıyla kapatılmıştır.').waitFor();
+      assert.deepEqual((await stored(orderId)).payments, [{ method: 'Cash', amount: 89.1 }]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it("shows the closed state from the close's answer when the service is gone right after", async () => {
+    const orderId = await sendBill(waiter, venue, venue.tableIds[7]);
+    const { context, page } = await cashierPage();
+    try {
+      await openCheckout(page, orderId);
+      await pay(page, 'all', 'Kredi Kartı');
+      // The close is answered, then every later request finds the service stopped.
+      let gone = false;
+      let refused = 0;
+      let secondRefusal;
+      const retried = new Promise((resolve) => {
+        secondRefusal = resolve;
+      });
+      await page.route('**/rest/v1/**', async (route) => {
+        if (gone) {
+          refused += 1;
+          if (refused === 2) secondRefusal();
+          await route.abort('connectionrefused');
+        } else if (route.request().url().includes('/rpc/close_order')) {
+          const response = await route.fetch();
+          gone = true;
+          await route.fulfill({ response });
+        } else {
+          await route.continue();
+        }
+      });
+      await closeButton(page).click();
+      await page.getByText('Bu hesap başarıyla kapatılmıştır.').waitFor();
+      // The order's read again fails, and so does its one retry: the closed state stays.
+      await retried;
+      await page.getByText('Bu hesap başarıyla kapatılmıştır.').waitFor();
+      for (const label of ['Kasa Fişi', 'Mutfak', 'Bar', 'Kasaya Dön']) {
+        assert.ok(await page.getByText(label, { exact: true }).isVisible(), label);
+      }
+      assert.equal(await page.getByText('Kapatılıyor...').count(), 0);
+      assert.equal(await closeButton(page).count(), 0);
+      assert.equal((await stored(orderId)).order.status, 'Closed');
+    } finally {
+      await context.close();
+    }
+  });
+
   it('refuses a bill whose items changed after it was read, then shows the new total', async () => {
     const orderId = await sendBill(waiter, venue, venue.tableIds[1]);
     const { context, page } = await cashierPage();
@@ -162,8 +277,74 @@ describe('closing a bill', () => {
   });
 });
 
+describe('bill request after the close', () => {
+  it("is refused on the waiter's screen still holding the closed bill; the table stays free", async () => {
+    const tableId = venue.tableIds[4];
+    const orderId = await sendBill(waiter, venue, tableId);
+    const { context, page } = await newPage(browser);
+    try {
+      await signInAs(page, 'waiter');
+      await page.goto(`${baseUrl}/pos/${tableId}`);
+      const requestBill = page.getByRole('button', { name: 'Hesap İste' });
+      await page.getByText('Kasa Testi Yemek').first().waitFor();
+      assert.equal(await requestBill.isDisabled(), false);
+
+      await closeElsewhere(orderId);
+      await requestBill.click();
+      await page.getByText('Hata: Bu masada açık adisyon yok.').waitFor();
+      // Read again: no open bill, so nothing to ask for.
+      await page.getByText('Adisyon Boş. Sağdaki menüden ürün ekleyin.').waitFor();
+      assert.equal(await requestBill.isDisabled(), true);
+      assert.equal(await page.getByText('Hesap istendi!').count(), 0);
+
+      const [table] = await admin.rest('GET', `tables?select=status&id=eq.${tableId}`);
+      assert.equal(table.status, 'Empty');
+      // The day close checks for waiting tables before anything else: a report of a past day is
+      // refused only as out of date, so no table blocks it.
+      const { ok, answer } = await cashier.rpc('close_business_day', {
+        p_report: {
+          business_day_start: '2000-01-01T00:00:00.000Z',
+          business_day_end: '2000-01-02T00:00:00.000Z',
+          total_revenue: 0,
+          cash_total: 0,
+          card_total: 0,
+          transfer_total: 0,
+          order_count: 0,
+          closed_order_count: 0,
+          open_order_count: 0,
+          top_products: [],
+          staff_performance: [],
+          payment_breakdown: { cash: 0, card: 0, transfer: 0 },
+        },
+        p_open_order_count: 0,
+        p_pending_item_count: 0,
+      });
+      assert.equal(ok, false);
+      assert.equal(answer.message, 'Gün sonu başka bir cihazda zaten kapatıldı.');
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe('customer receipt', () => {
-  // The receipt document as the print button hands it to its frame, printed to a PDF.
+  // The receipt document as "Kasa Fişi" hands it to its frame, printed to a PDF.
+  async function printCashierReceipt(context, page, width) {
+    await page.getByRole('button', { name: 'Kasa Fişi' }).click();
+    const frame = page.locator('body > iframe');
+    await frame.waitFor({ state: 'attached' });
+    const html = await frame.evaluate((element) => element.contentDocument.documentElement.outerHTML);
+    await frame.waitFor({ state: 'detached' });
+
+    const sheet = await context.newPage();
+    await sheet.setContent(html);
+    const height = await sheet.evaluate(() => document.documentElement.scrollHeight);
+    const receiptWidth = await sheet.evaluate(() => getComputedStyle(document.getElementById('print-container')).width);
+    const pdf = await sheet.pdf({ width, height: `${height + 40}px`, printBackground: true });
+    await sheet.close();
+    return { pdf, receiptWidth, text: execFileSync('pdftotext', ['-layout', '-', '-'], { input: pdf, encoding: 'utf8' }) };
+  }
+
   async function printedReceipt(width) {
     const { context, page } = await cashierPage();
     try {
@@ -181,18 +362,7 @@ describe('customer receipt', () => {
       await pay(page, '50', 'Nakit');
       await pay(page, 'all', 'İkram');
       await closeButton(page).click();
-      await page.getByRole('button', { name: 'Kasa Fişi' }).click();
-      const frame = page.locator('body > iframe');
-      await frame.waitFor({ state: 'attached' });
-      const html = await frame.evaluate((element) => element.contentDocument.documentElement.outerHTML);
-      await frame.waitFor({ state: 'detached' });
-
-      const sheet = await context.newPage();
-      await sheet.setContent(html);
-      const height = await sheet.evaluate(() => document.documentElement.scrollHeight);
-      const receiptWidth = await sheet.evaluate(() => getComputedStyle(document.getElementById('print-container')).width);
-      const pdf = await sheet.pdf({ width, height: `${height + 40}px`, printBackground: true });
-      return { pdf, receiptWidth };
+      return await printCashierReceipt(context, page, width);
     } finally {
       await context.close();
     }
@@ -200,9 +370,8 @@ describe('customer receipt', () => {
 
   for (const [width, receiptWidthMm] of [['80mm', 76], ['58mm', 56]]) {
     it(`prints on ${width} paper with the business, the lines, the total and the payments`, async () => {
-      const { pdf, receiptWidth } = await printedReceipt(width);
+      const { pdf, receiptWidth, text } = await printedReceipt(width);
       assert.ok(Math.abs(Number.parseFloat(receiptWidth) - (receiptWidthMm * 96) / 25.4) < 1, receiptWidth);
-      const text = execFileSync('pdftotext', ['-layout', '-', '-'], { input: pdf, encoding: 'utf8' });
       for (const expected of ['Lunavera Demo', 'KASA FİŞİ', 'Kasa Testi Yemek', 'Kasa Testi İçecek', 'GENEL TOPLAM:', '89.10₺', 'ÖDEME DETAYI:', 'Nakit', 'İkram']) {
         assert.ok(text.includes(expected), `${expected} in\n${text}`);
       }
@@ -212,4 +381,38 @@ describe('customer receipt', () => {
       }
     });
   }
+
+  it('shows and prints a closed discounted split bill as stored after a reload', async () => {
+    const orderId = await sendBill(waiter, venue, venue.tableIds[8]);
+    const { context, page } = await cashierPage();
+    try {
+      await openCheckout(page, orderId);
+      await page.getByRole('button', { name: '%10' }).first().click();
+      await page.getByRole('button', { name: '%10' }).last().click();
+      await pay(page, '50', 'Nakit');
+      await pay(page, 'all', 'Kredi Kartı');
+      await closeButton(page).click();
+      await page.getByText('Bu hesap başarıyla kapatılmıştır.').waitFor();
+
+      await page.reload();
+      await page.getByText('Bu hesap başarıyla kapatılmıştır.').waitFor();
+      await page.getByText('1x Kasa Testi Yemek').waitFor();
+      const bill = await page.locator('[data-screen="checkout"] section').first().innerText();
+      for (const expected of ['İndirim (%10)', '-9.90 ₺', 'Servis (%10)', '+8.91 ₺', '98.01 ₺']) {
+        assert.ok(bill.includes(expected), `${expected} in\n${bill}`);
+      }
+      const paid = await page.getByRole('list', { name: 'Ödemeler' }).innerText();
+      assert.match(paid, /CASH\s+50\.00 ₺\s+CREDITCARD\s+48\.01 ₺/);
+      for (const control of ['Hesabı Kapat', 'Tümü', 'Nakit', 'Ödemeyi kaldır']) {
+        assert.equal(await page.getByRole('button', { name: control, exact: true }).count(), 0, control);
+      }
+
+      const { text } = await printCashierReceipt(context, page, '80mm');
+      for (const expected of ['Ara Toplam:', '99.00₺', 'Servis (%10):', '+8.91₺', 'İndirim (%10):', '-9.90₺', 'GENEL TOPLAM:', '98.01₺', 'ÖDEME DETAYI:', 'Nakit', '50.00₺', 'Kredi Kartı', '48.01₺']) {
+        assert.ok(text.includes(expected), `${expected} in\n${text}`);
+      }
+    } finally {
+      await context.close();
+    }
+  });
 });

@@ -22,6 +22,7 @@ before(async () => {
       ['KT Masa', 'Empty'],
       ['KT Pasif', 'Inactive'],
       ['KT Mobil', 'Empty'],
+      ['KT Adım', 'Empty'],
     ].map(([name, status]) => ({ area_id: area.id, name, capacity: 4, type: 'Table', status, is_active: true })),
   });
   for (const row of rows) tables[row.name] = row;
@@ -97,6 +98,42 @@ describe('floor screens', () => {
       await tile(overview.page, 'KT Masa').getByText('Hesap İstiyor').waitFor();
     } finally {
       await Promise.all([overview, kitchen, bar, waiter].map(({ context }) => context.close()));
+    }
+  });
+
+  it('moves an item once on a double press of its step', async () => {
+    const kitchen = await signedInPage('kitchen', '/kitchen');
+    const waiter = await accessTokenOf('waiter');
+    try {
+      const k = kitchen.page;
+      await k.getByText('Canlı sipariş takibi').waitFor();
+      const [product] = await restCall(admin, 'products?select=id,price&name=eq.Izgara Köfte');
+      await restCall(waiter, 'rpc/send_order', {
+        method: 'POST',
+        body: {
+          p_table_id: tables['KT Adım'].id,
+          p_source: 'desktop',
+          p_customer_id: null,
+          p_items: [{ product_id: product.id, quantity: 1, unit_price: product.price, notes: '' }],
+        },
+      });
+      const card = tickets(k, 'KT Adım');
+      const step = card.getByRole('button', { name: 'Hazırlanıyor Yap' });
+      await step.waitFor();
+      const writes = [];
+      k.on('request', (request) => {
+        if (request.method() === 'PATCH' && request.url().includes('/rest/v1/order_items')) writes.push(request.url());
+      });
+      await step.evaluate((button) => {
+        button.click();
+        button.click();
+      });
+      await k.locator('[data-column="Preparing"] [data-ticket]').filter({ hasText: 'Masa: KT Adım' }).waitFor();
+      await k.getByText('Durum güncellendi: Preparing').waitFor();
+      assert.equal(writes.length, 1);
+      assert.equal(await k.getByText('Durum güncellendi: Preparing').count(), 1);
+    } finally {
+      await kitchen.context.close();
     }
   });
 

@@ -1,17 +1,16 @@
 import { formatLira } from '../frame/money';
 import type { CheckoutItem, CheckoutOrder } from './checkout-reads';
-import type { CheckoutTotals } from './checkout-totals';
+import type { BillFigures } from './checkout-totals';
 
 interface BillPanelProps {
   businessName: string;
   order: CheckoutOrder;
   items: readonly CheckoutItem[];
-  totals: CheckoutTotals;
-  discountPercent: number;
-  serviceChargePercent: number;
+  figures: BillFigures;
 }
 
-export function BillPanel({ businessName, order, items, totals, discountPercent, serviceChargePercent }: BillPanelProps) {
+export function BillPanel({ businessName, order, items, figures }: BillPanelProps) {
+  const { totals, discountPercent, serviceChargePercent } = figures;
   return (
     <section className="glass flex flex-col self-start rounded-xl p-6">
       <h1 className="text-center text-2xl font-black tracking-wide">{businessName}</h1>

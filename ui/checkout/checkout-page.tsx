@@ -6,9 +6,16 @@ import { BackendClient } from '../data/backend-client';
 import type { PaymentEntry, PaymentMethod } from '../data/records';
 import { BillPanel } from './bill-panel';
 import { checkoutItemsQuery, checkoutOrderQuery, printSettingsQuery } from './checkout-reads';
-import { computeCheckoutTotals, decidePayment, isSettled } from './checkout-totals';
+import {
+  computeCheckoutTotals,
+  decidePayment,
+  isOverpaid,
+  isSettled,
+  storedFigures,
+  type BillFigures,
+} from './checkout-totals';
 import { CloseFooter } from './close-footer';
-import { PaymentPanel } from './payment-panel';
+import { PaymentList, PaymentPanel } from './payment-panel';
 import { PresetRow } from './preset-row';
 import { printReceipt } from './print-receipt';
 import './print-rules.css';
@@ -29,7 +36,7 @@ export function CheckoutPage() {
   const [serviceChargePercent, setServiceChargePercent] = useState(0);
   const [amountText, setAmountText] = useState('');
   const [payments, setPayments] = useState<PaymentEntry[]>([]);
-  const { close, closing, closedHere } = useCloseOrder(BackendClient, orderId);
+  const { close, closing, closedWith } = useCloseOrder(BackendClient, orderId);
 
   const items = itemsRead.data ?? [];
   const totals = computeCheckoutTotals(items, discountPercent, serviceChargePercent, payments);
@@ -48,33 +55,34 @@ export function CheckoutPage() {
     setAmountText('');
   };
 
+  const open: BillFigures = { discountPercent, serviceChargePercent, totals, payments };
   const closeOrder = () =>
-    close(
-      {
-        orderId,
-        discountPercent,
-        serviceChargePercent,
-        payments,
-        itemIds: items.map((item) => item.id),
-      },
-      isSettled(totals.remaining),
-    );
+    close({
+      input: { orderId, discountPercent, serviceChargePercent, payments, itemIds: items.map((item) => item.id) },
+      settled: isSettled(totals.remaining),
+      figures: open,
+    });
+
+  // Closed here, the bill stays as the cashier closed it; opened closed, it is shown as stored.
+  const closedRead = order.status === 'Closed';
+  const closed = closedWith !== null || closedRead;
+  const figures = closedWith ?? (closedRead ? storedFigures(order, items, order.payments) : open);
 
   // The bill closes only against items read and not being read again.
   const itemsKnown = itemsRead.isSuccess && !itemsRead.isFetching;
-  const canClose = itemsKnown && isSettled(totals.remaining) && !closing && !closedHere;
+  const canClose = itemsKnown && isSettled(totals.remaining) && !isOverpaid(totals.remaining) && !closing;
 
   const receiptData: ReceiptData = {
     order,
     orderItems: items,
-    payments,
+    payments: figures.payments,
     settings,
-    discountAmount: totals.discount,
-    discountPercent,
-    serviceChargeAmount: totals.serviceCharge,
-    serviceChargePercent,
-    finalTotal: totals.total,
-    rawSubtotal: totals.subtotal,
+    discountAmount: figures.totals.discount,
+    discountPercent: figures.discountPercent,
+    serviceChargeAmount: figures.totals.serviceCharge,
+    serviceChargePercent: figures.serviceChargePercent,
+    finalTotal: figures.totals.total,
+    rawSubtotal: figures.totals.subtotal,
     waiterName: order.waiter?.full_name,
   };
 
@@ -84,36 +92,45 @@ export function CheckoutPage() {
         businessName={settings?.business_name || 'TARVIK DİJİTAL POS'}
         order={order}
         items={items}
-        totals={totals}
-        discountPercent={discountPercent}
-        serviceChargePercent={serviceChargePercent}
+        figures={figures}
       />
       <div className="flex flex-col gap-4">
-        <section className="glass space-y-4 rounded-xl p-5">
-          <h2 className="font-bold">Adisyon Düzenlemeleri</h2>
-          <PresetRow
-            label="İndirim Yüzdesi (%)"
-            presets={discountPresets}
-            chosen={discountPercent}
-            onChoose={setDiscountPercent}
-          />
-          <PresetRow
-            label="Servis Bedeli (%)"
-            presets={servicePresets}
-            chosen={serviceChargePercent}
-            onChoose={setServiceChargePercent}
-          />
-        </section>
-        <PaymentPanel
-          remaining={totals.remaining}
-          amountText={amountText}
-          onAmountText={setAmountText}
-          payments={payments}
-          onAdd={addPayment}
-          onRemove={(position) => setPayments(payments.filter((_, index) => index !== position))}
-        />
+        {closed ? (
+          figures.payments.length > 0 ? (
+            <section className="glass rounded-xl p-5">
+              <h2 className="font-bold">Ödemeler</h2>
+              <PaymentList payments={figures.payments} />
+            </section>
+          ) : null
+        ) : (
+          <>
+            <section className="glass space-y-4 rounded-xl p-5">
+              <h2 className="font-bold">Adisyon Düzenlemeleri</h2>
+              <PresetRow
+                label="İndirim Yüzdesi (%)"
+                presets={discountPresets}
+                chosen={discountPercent}
+                onChoose={setDiscountPercent}
+              />
+              <PresetRow
+                label="Servis Bedeli (%)"
+                presets={servicePresets}
+                chosen={serviceChargePercent}
+                onChoose={setServiceChargePercent}
+              />
+            </section>
+            <PaymentPanel
+              remaining={totals.remaining}
+              amountText={amountText}
+              onAmountText={setAmountText}
+              payments={payments}
+              onAdd={addPayment}
+              onRemove={(position) => setPayments(payments.filter((_, index) => index !== position))}
+            />
+          </>
+        )}
         <CloseFooter
-          closed={order.status === 'Closed'}
+          closed={closed}
           canClose={canClose}
           closing={closing}
           onClose={closeOrder}

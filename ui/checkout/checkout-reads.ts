@@ -3,7 +3,7 @@ import { queryOptions } from '@tanstack/react-query';
 import type { BackendClientType } from '../data/backend-client';
 import { checkoutKeys, orderKeys } from '../data/query-keys';
 import { readKey } from '../data/read-key';
-import type { Id, OrderItemRecord, OrderRecord, SettingsRecord, TableStatus } from '../data/records';
+import type { Id, OrderItemRecord, OrderRecord, PaymentEntry, SettingsRecord, TableStatus } from '../data/records';
 import { readRows } from '../data/read-rows';
 
 export interface OrderEmbeds {
@@ -11,8 +11,11 @@ export interface OrderEmbeds {
   waiter: { full_name: string | null } | null;
 }
 
-/** An order with its table, the table's area and the waiter, as the checkout and receipts show it. */
-export type CheckoutOrder = OrderRecord & OrderEmbeds;
+/**
+ * An order with its table, the table's area and the waiter, as the checkout and receipts show it,
+ * and its stored payments in the order they were taken (a closed bill shows and prints them).
+ */
+export type CheckoutOrder = OrderRecord & OrderEmbeds & { payments: PaymentEntry[] };
 
 export type CheckoutItem = OrderItemRecord & { products: { name: string; track_stock: boolean } | null };
 
@@ -33,13 +36,21 @@ export function openOrdersQuery(client: BackendClientType) {
   });
 }
 
-const orderSelect = '*, tables(name, areas(name)), waiter:profiles(full_name)';
+const orderSelect = '*, tables(name, areas(name)), waiter:profiles(full_name), payments(method, amount)';
 
 export function checkoutOrderQuery(client: BackendClientType, orderId: Id) {
   return queryOptions({
     // The order screen reads a table's open order under the same key with another shape.
     queryKey: readKey(orderKeys.one(orderId), { select: orderSelect, filter: 'id' }),
-    queryFn: () => readRows<CheckoutOrder>(client.from('orders').select(orderSelect).eq('id', orderId).single()),
+    queryFn: () =>
+      readRows<CheckoutOrder>(
+        client
+          .from('orders')
+          .select(orderSelect)
+          .eq('id', orderId)
+          .order('created_at', { referencedTable: 'payments', ascending: true })
+          .single(),
+      ),
   });
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { formatAmount } from '../frame/money';
-import { computeCheckoutTotals, decidePayment, isSettled } from './checkout-totals';
+import { computeCheckoutTotals, decidePayment, isOverpaid, isSettled, storedFigures } from './checkout-totals';
 
 const items = (...prices: number[]) => prices.map((total_price) => ({ total_price }));
 
@@ -43,6 +43,40 @@ describe('isSettled', () => {
     { remaining: -5, settled: true },
   ])('remaining $remaining: $settled', ({ remaining, settled }) => {
     expect(isSettled(remaining)).toBe(settled);
+  });
+});
+
+describe('isOverpaid', () => {
+  it.each([
+    { remaining: 0, overpaid: false },
+    { remaining: 0.99 - 1.0, overpaid: false }, // one hundredth over, a hair beyond in binary
+    { remaining: -0.02, overpaid: true },
+    { remaining: -9.9, overpaid: true },
+  ])('remaining $remaining: $overpaid', ({ remaining, overpaid }) => {
+    expect(isOverpaid(remaining)).toBe(overpaid);
+  });
+});
+
+describe('storedFigures', () => {
+  it('shows a closed split bill with the percents its stored amounts came from', () => {
+    const order = { total_amount: 1574.1, discount_amount: 159, service_charge: 143.1 };
+    const payments = [
+      { method: 'Cash' as const, amount: 1000 },
+      { method: 'CreditCard' as const, amount: 574.1 },
+    ];
+    const figures = storedFigures(order, items(1000, 590), payments);
+    expect(figures).toMatchObject({ discountPercent: 10, serviceChargePercent: 10, payments });
+    expect(figures.totals).toMatchObject({ subtotal: 1590, discount: 159, serviceCharge: 143.1, total: 1574.1 });
+    expect(isSettled(figures.totals.remaining) && !isOverpaid(figures.totals.remaining)).toBe(true);
+  });
+
+  it.each([
+    { name: 'an order closed by the day close, amounts unset', order: { total_amount: null, discount_amount: null, service_charge: null }, prices: [50] },
+    { name: 'a bill without items', order: { total_amount: 0, discount_amount: 0, service_charge: 0 }, prices: [] },
+  ])('$name: no percent, the stored total', ({ order, prices }) => {
+    const figures = storedFigures(order, items(...prices), []);
+    expect(figures).toMatchObject({ discountPercent: 0, serviceChargePercent: 0, payments: [] });
+    expect(figures.totals.total).toBe(0);
   });
 });
 

@@ -40,6 +40,50 @@ export function isSettled(remaining: number): boolean {
   return toHundredths(remaining) <= toleranceHundredths;
 }
 
+/**
+ * Whether the payments exceed the bill by more than a hundredth, as when a larger discount is
+ * chosen after the payments were taken: the cashier lowers or removes a payment first.
+ */
+export function isOverpaid(remaining: number): boolean {
+  return toHundredths(remaining) < -toleranceHundredths;
+}
+
+/** What a bill is shown and printed with: its percents, amounts and payments. */
+export interface BillFigures {
+  discountPercent: number;
+  serviceChargePercent: number;
+  totals: CheckoutTotals;
+  payments: readonly PaymentEntry[];
+}
+
+/** A part of an amount in percent, to a hundredth of a percent (a preset comes out whole). */
+function percentOf(part: number, whole: number): number {
+  return whole > 0 ? Math.round((part / whole) * 10_000) / 100 : 0;
+}
+
+/**
+ * A closed bill as it was stored: its discount, service charge, total and payments. The
+ * percents are derived from the stored amounts, the service charge's from the amount after the
+ * discount, as the close computed it.
+ */
+export function storedFigures(
+  order: { total_amount: number | null; discount_amount: number | null; service_charge: number | null },
+  items: readonly { total_price: number }[],
+  payments: readonly PaymentEntry[],
+): BillFigures {
+  const subtotal = items.reduce((sum, item) => sum + item.total_price, 0);
+  const discount = order.discount_amount ?? 0;
+  const serviceCharge = order.service_charge ?? 0;
+  const total = order.total_amount ?? 0;
+  const paid = payments.reduce((sum, payment) => sum + payment.amount, 0);
+  return {
+    discountPercent: percentOf(discount, subtotal),
+    serviceChargePercent: percentOf(serviceCharge, subtotal - discount),
+    totals: { subtotal, discount, serviceCharge, total, paid, remaining: total - paid },
+    payments,
+  };
+}
+
 export type PaymentDecision = { entry: PaymentEntry } | { refusal: string };
 
 /** Reads the typed amount (its leading number) and accepts it as a payment or says why not. */

@@ -5,11 +5,12 @@ import type { BoardOrder } from './checkout-reads';
 /** One open order; a table that has asked for the bill stands out in purple. */
 export function OpenOrderCard({ order }: { order: BoardOrder }) {
   const wantsBill = order.tables?.status === 'WaitingForBill';
+  // The purple border is marked important: the glass panel's own border comes later in the sheet.
   return (
     <article
       data-order-id={order.id}
       className={`glass relative flex flex-col overflow-hidden rounded-xl p-5 ${
-        wantsBill ? 'border-purple-500 shadow-[0_0_15px_rgba(168,85,247,0.2)]' : ''
+        wantsBill ? 'border-purple-500! shadow-[0_0_15px_rgba(168,85,247,0.2)]' : ''
       }`}
     >
       {wantsBill ? <div className="absolute inset-y-0 left-0 w-1 bg-purple-500" /> : null}

@@ -1,5 +1,6 @@
 import type { PaymentEntry, PaymentMethod } from '../data/records';
 import { formatAmount, formatLira } from '../frame/money';
+import { isOverpaid } from './checkout-totals';
 
 const methodButtons: readonly { method: PaymentMethod; label: string; colour: string }[] = [
   { method: 'Cash', label: 'Nakit', colour: 'bg-emerald-600 hover:bg-emerald-500' },
@@ -22,6 +23,11 @@ export function PaymentPanel({ remaining, amountText, onAmountText, payments, on
   return (
     <section className="glass rounded-xl p-5">
       <h2 className="mb-3 font-bold">Ödeme Al (Kalan: {formatLira(remaining)})</h2>
+      {isOverpaid(remaining) ? (
+        <p role="alert" className="mb-3 rounded-md bg-red-500/10 px-3 py-2 font-semibold text-red-500">
+          Fazla ödeme: {formatLira(-remaining)}
+        </p>
+      ) : null}
       <div className="flex gap-2">
         <input
           type="number"
@@ -52,24 +58,32 @@ export function PaymentPanel({ remaining, amountText, onAmountText, payments, on
           </button>
         ))}
       </div>
-      {payments.length > 0 ? (
-        <ul className="mt-4 space-y-2" aria-label="Ödemeler">
-          {payments.map((payment, position) => (
-            <li key={position} className="flex items-center justify-between rounded-md bg-secondary/60 px-3 py-2">
-              <span className="text-xs font-semibold tracking-wide">{payment.method.toUpperCase()}</span>
-              <span className="ml-auto font-mono">{formatLira(payment.amount)}</span>
-              <button
-                type="button"
-                aria-label="Ödemeyi kaldır"
-                onClick={() => onRemove(position)}
-                className="ml-3 rounded px-2 text-muted-foreground hover:text-red-500"
-              >
-                ×
-              </button>
-            </li>
-          ))}
-        </ul>
-      ) : null}
+      <PaymentList payments={payments} onRemove={onRemove} />
     </section>
+  );
+}
+
+/** The payments taken, each with a cross that removes it while the bill is open. */
+export function PaymentList({ payments, onRemove }: { payments: readonly PaymentEntry[]; onRemove?: (position: number) => void }) {
+  if (payments.length === 0) return null;
+  return (
+    <ul className="mt-4 space-y-2" aria-label="Ödemeler">
+      {payments.map((payment, position) => (
+        <li key={position} className="flex items-center justify-between rounded-md bg-secondary/60 px-3 py-2">
+          <span className="text-xs font-semibold tracking-wide">{payment.method.toUpperCase()}</span>
+          <span className="ml-auto font-mono">{formatLira(payment.amount)}</span>
+          {onRemove ? (
+            <button
+              type="button"
+              aria-label="Ödemeyi kaldır"
+              onClick={() => onRemove(position)}
+              className="ml-3 rounded px-2 text-muted-foreground hover:text-red-500"
+            >
+              ×
+            </button>
+          ) : null}
+        </li>
+      ))}
+    </ul>
   );
 }

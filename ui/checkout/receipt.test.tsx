@@ -17,6 +17,7 @@ const order = (fields: Partial<CheckoutOrder> = {}): CheckoutOrder => ({
   created_at: '2026-12-14T18:05:00Z',
   tables: { name: 'Masa 3', areas: { name: 'Restoran' } },
   waiter: { full_name: 'Garson' },
+  payments: [],
   ...fields,
 });
 

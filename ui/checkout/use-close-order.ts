@@ -2,48 +2,53 @@
 // closes the order, raises the customer's spend, frees the table and writes the audit row
 // together, or refuses and writes nothing.
 import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { useRef } from 'react';
 import toast from 'react-hot-toast';
 import type { BackendClientType } from '../data/backend-client';
 import { callCloseOrder, type CloseOrderInput } from '../data/operations';
 import { checkoutKeys, markStale, orderKeys, writeMarks } from '../data/query-keys';
 import type { Id } from '../data/records';
+import { useInFlight } from '../frame/in-flight';
 import { showFailure } from '../frame/show-failure';
+import type { BillFigures } from './checkout-totals';
 
 class GuardError extends Error {}
 
+export interface CloseRequest {
+  input: CloseOrderInput;
+  settled: boolean;
+  /** The bill as the cashier closed it: what the closed state shows and prints. */
+  figures: BillFigures;
+}
+
 export function useCloseOrder(client: BackendClientType, orderId: Id) {
   const queryClient = useQueryClient();
-  // A second press before the button has redrawn as disabled must not send a second close.
-  const running = useRef(false);
+  const writes = useInFlight();
   const mutation = useMutation({
-    mutationFn: async ({ input, settled }: { input: CloseOrderInput; settled: boolean }) => {
+    mutationFn: async ({ input, settled }: CloseRequest) => {
       if (!settled) throw new GuardError('Ödeme tamamlanmadan adisyon kapatılamaz.');
       const { error } = await callCloseOrder(client, input);
       if (error) throw new Error(error.message);
     },
-    onSuccess: async () => {
-      await markStale(queryClient, writeMarks.closeOrder(orderId));
+    onSuccess: () => {
       toast.success('Hesap başarıyla kapatıldı!');
+      // The closed state stands on the close's answer; the order is read again behind it, and a
+      // read that fails or is slow changes nothing on the screen.
+      void markStale(queryClient, writeMarks.closeOrder(orderId));
     },
-    onError: async (error) => {
+    onError: (error) => {
       showFailure(error);
       // The service refused: the bill may have changed or been closed elsewhere. Show it as stored.
       if (!(error instanceof GuardError)) {
-        await Promise.all([
-          queryClient.refetchQueries({ queryKey: checkoutKeys.items(orderId) }),
-          queryClient.refetchQueries({ queryKey: orderKeys.one(orderId) }),
-        ]);
+        void queryClient.refetchQueries({ queryKey: checkoutKeys.items(orderId) });
+        void queryClient.refetchQueries({ queryKey: orderKeys.one(orderId) });
       }
     },
-    onSettled: () => {
-      running.current = false;
-    },
   });
-  const close = (input: CloseOrderInput, settled: boolean) => {
-    if (running.current) return;
-    running.current = true;
-    mutation.mutate({ input, settled });
+  // A second press before the button has redrawn as disabled must not send a second close.
+  const close = (request: CloseRequest) => void writes.run(() => mutation.mutateAsync(request));
+  return {
+    close,
+    closing: writes.isRunning(),
+    closedWith: mutation.isSuccess ? mutation.variables.figures : null,
   };
-  return { close, closing: mutation.isPending, closedHere: mutation.isSuccess };
 }

@@ -2,7 +2,14 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import type { BackendClientType } from './backend-client';
-import { callCloseBusinessDay, callCloseOrder, callRecordStockMovement, callSendOrder, type DayEndReportRow } from './operations';
+import {
+  callCloseBusinessDay,
+  callCloseOrder,
+  callRecordStockMovement,
+  callRequestBill,
+  callSendOrder,
+  type DayEndReportRow,
+} from './operations';
 
 const dayEndReport: DayEndReportRow = {
   business_day_start: '1970-01-01T00:00:00.000Z',
@@ -71,6 +78,7 @@ describe('operation calls', () => {
         p_item_ids: ['i1', 'i2'],
       },
     ],
+    ['request_bill', (client) => callRequestBill(client, 't1'), { p_table_id: 't1' }],
     [
       'record_stock_movement',
       (client) => callRecordStockMovement(client, { productId: 'p1', type: 'Adjustment', quantity: 4, notes: null }),

@@ -67,6 +67,11 @@ export function callCloseOrder(client: BackendClientType, input: CloseOrderInput
   });
 }
 
+/** Marks the table as waiting for the bill, refused when it has no open order; answers its id. */
+export function callRequestBill(client: BackendClientType, tableId: Id) {
+  return callOperation<Id>(client, 'request_bill', { p_table_id: tableId });
+}
+
 /** Writes one stock-journal row and the product's level; answers the new level. */
 export function callRecordStockMovement(client: BackendClientType, input: StockMovementInput) {
   return callOperation<number>(client, 'record_stock_movement', {

@@ -91,9 +91,12 @@ export const writeMarks = {
     orderKeys.one(tableId),
     orderItemKeys.all,
   ],
-  requestBill: (tableId: Id): readonly QueryKey[] => [tableKeys.one(tableId)],
+  requestBill: (tableId: Id): readonly QueryKey[] => [tableKeys.one(tableId), tableKeys.all],
+  /** A refused request reads the table and its open order again. */
+  requestBillRefused: (tableId: Id): readonly QueryKey[] => [tableKeys.one(tableId), orderKeys.one(tableId)],
   sendMobileOrder: (): readonly QueryKey[] => [mobileKeys.activeOrders, mobileKeys.orderItems],
-  requestMobileBill: (): readonly QueryKey[] => [],
+  requestMobileBill: (): readonly QueryKey[] => [tableKeys.all],
+  requestMobileBillRefused: (tableId: Id): readonly QueryKey[] => [mobileKeys.tables, mobileKeys.activeOrder(tableId)],
   setItemStatus: (departmentName: Department): readonly QueryKey[] => [
     departmentOrderKeys.of(departmentName),
   ],

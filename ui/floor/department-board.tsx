@@ -48,11 +48,13 @@ function TicketCard({
   ticket,
   column,
   boardClock,
+  advancing,
   onAdvance,
 }: {
   ticket: Ticket;
   column: Column;
   boardClock: number;
+  advancing: boolean;
   onAdvance: () => void;
 }) {
   const late = isLate(ticket.created_at, ticket.status, boardClock);
@@ -85,7 +87,12 @@ function TicketCard({
           Not: {ticket.notes}
         </p>
       )}
-      <button type="button" onClick={onAdvance} className={`mt-3 w-full rounded-md py-2 text-sm font-semibold ${column.button}`}>
+      <button
+        type="button"
+        disabled={advancing}
+        onClick={onAdvance}
+        className={`mt-3 w-full rounded-md py-2 text-sm font-semibold disabled:opacity-50 ${column.button}`}
+      >
         {column.action}
       </button>
     </article>
@@ -96,11 +103,13 @@ export function BoardColumn({
   column,
   tickets,
   boardClock,
+  isAdvancing,
   onAdvance,
 }: {
   column: Column;
   tickets: Ticket[];
   boardClock: number;
+  isAdvancing: (ticket: Ticket) => boolean;
   onAdvance: (ticket: Ticket) => void;
 }) {
   return (
@@ -116,6 +125,7 @@ export function BoardColumn({
             ticket={ticket}
             column={column}
             boardClock={boardClock}
+            advancing={isAdvancing(ticket)}
             onAdvance={() => onAdvance(ticket)}
           />
         ))}

@@ -6,6 +6,7 @@ import { channelMarks, Channels } from '../data/channels';
 import { markStale } from '../data/query-keys';
 import { useRealtimeChannel } from '../data/realtime';
 import type { Department } from '../data/records';
+import { useInFlight } from '../frame/in-flight';
 import { BoardColumn, BoardColumns } from './department-board';
 import { ticketsQuery, useSetItemStatus } from './department-tickets';
 import { CheckIcon } from './floor-icons';
@@ -18,6 +19,8 @@ export function DepartmentDisplayPage({ departmentName }: { departmentName: Depa
   const queryClient = useQueryClient();
   const tickets = useQuery(ticketsQuery(departmentName));
   const setItemStatus = useSetItemStatus(departmentName);
+  // One step at a time per card: a double press moves the item once.
+  const steps = useInFlight();
   const boardClock = useBoardClock();
 
   const { name, tables } = Channels.departmentDisplay;
@@ -51,7 +54,10 @@ export function DepartmentDisplayPage({ departmentName }: { departmentName: Depa
               column={column}
               tickets={tickets.data.filter((t) => t.status === column.status)}
               boardClock={boardClock}
-              onAdvance={(ticket) => setItemStatus.mutate({ id: ticket.id, next: column.next })}
+              isAdvancing={(ticket) => steps.isRunning(ticket.id)}
+              onAdvance={(ticket) =>
+                void steps.run(() => setItemStatus.mutateAsync({ id: ticket.id, next: column.next }), ticket.id)
+              }
             />
           ))}
         </div>

@@ -6,11 +6,13 @@ import { BackIcon, BagIcon } from './floor-icons';
 export function MobileMenuHeader({
   table,
   hasOpenOrder,
+  requestingBill,
   onBack,
   onRequestBill,
 }: {
   table: TableRecord;
   hasOpenOrder: boolean;
+  requestingBill: boolean;
   onBack: () => void;
   onRequestBill: () => void;
 }) {
@@ -23,7 +25,12 @@ export function MobileMenuHeader({
         <div className="truncate text-lg font-bold">{table.name}</div>
         <div className="text-xs text-muted-foreground">{hasOpenOrder ? 'Aktif Adisyon' : 'Yeni Adisyon'}</div>
       </div>
-      <button type="button" onClick={onRequestBill} className="rounded-lg bg-red-500 px-4 py-2 text-sm font-bold text-white">
+      <button
+        type="button"
+        disabled={requestingBill}
+        onClick={onRequestBill}
+        className="rounded-lg bg-red-500 px-4 py-2 text-sm font-bold text-white disabled:opacity-50"
+      >
         Hesap İste
       </button>
     </header>

@@ -1,10 +1,11 @@
 import type { TableRecord } from '../data/records';
 
-// Light fills with dark text on the phone; any other status keeps the panel's own colours.
+// Faint fills of the status hue; the text is a light shade of the same hue, readable on the dark
+// theme (at least 4.5 : 1). Any other status keeps the panel's own colours.
 const TileColours: Record<string, string> = {
-  Empty: 'bg-green-500/10 border-green-500/30 text-[#15803d]',
-  Occupied: 'bg-blue-500/10 border-blue-500/30 text-[#1d4ed8]',
-  WaitingForBill: 'bg-purple-500/10 border-purple-500/30 text-[#7e22ce]',
+  Empty: 'bg-green-500/10 border-green-500/30 text-[#4ade80]',
+  Occupied: 'bg-blue-500/10 border-blue-500/30 text-[#60a5fa]',
+  WaitingForBill: 'bg-purple-500/10 border-purple-500/30 text-[#c084fc]',
 };
 
 export function MobileTablePicker({ tables, onPick }: { tables: TableRecord[]; onPick: (table: TableRecord) => void }) {

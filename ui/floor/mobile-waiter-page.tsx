@@ -1,11 +1,12 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import toast from 'react-hot-toast';
 import { BackendClient } from '../data/backend-client';
 import { channelMarks, Channels } from '../data/channels';
 import { useChannelMarks } from '../data/realtime';
 import type { ProductRecord, TableRecord } from '../data/records';
 import { confirmAction } from '../frame/confirm-action';
+import { useInFlight } from '../frame/in-flight';
 import { isNativePlatform } from '../frame/platform';
 import { SessionStore } from '../frame/session-store';
 import { CategoryChips } from './category-chips';
@@ -33,7 +34,7 @@ export function MobileWaiterPage() {
   const [categoryFilter, setCategoryFilter] = useState(AllCategories);
   const [cart, setCart] = useState<MobileCartLine[]>([]);
   const [orderSheetOpen, setOrderSheetOpen] = useState(false);
-  const sendInFlight = useRef(false);
+  const writes = useInFlight();
 
   const tables = useQuery(mobileTablesQuery);
   const categories = useQuery(mobileCategoriesQuery);
@@ -60,30 +61,26 @@ export function MobileWaiterPage() {
     setCart(result.cart);
   }
 
+  // A tap while a send runs is refused unseen ("İşlem devam ediyor"); on failure the notice is
+  // shown and the cart and the sheet stay.
   async function send() {
-    if (sendInFlight.current) return; // "İşlem devam ediyor": a second tap is refused unseen.
-    sendInFlight.current = true;
-    try {
-      await sendMobileOrder.mutateAsync({ table: selectedTable, cart });
+    if (await writes.run(() => sendMobileOrder.mutateAsync({ table: selectedTable, cart }), 'send')) {
       setCart([]);
       setOrderSheetOpen(false);
-    } catch {
-      // The notice is shown; the cart and the sheet stay.
-    } finally {
-      sendInFlight.current = false;
     }
   }
 
-  function askForBill() {
+  async function askForBill() {
+    // A second tap while the request runs neither asks again nor writes again.
+    if (writes.isRunning('bill')) return;
     if (!confirmAction('Masa hesap istiyor olarak işaretlenecek. Onaylıyor musunuz?')) return;
-    if (!selectedTable) return;
-    requestBill.mutate(selectedTable, {
-      onSuccess: () => {
-        setCart([]);
-        setSelectedTable(null);
-        setTablePickerShown(true);
-      },
-    });
+    const table = selectedTable;
+    if (!table) return;
+    if (await writes.run(() => requestBill.mutateAsync(table), 'bill')) {
+      setCart([]);
+      setSelectedTable(null);
+      setTablePickerShown(true);
+    }
   }
 
   const totals = computeMobileTotals(cart, sent);
@@ -120,7 +117,8 @@ export function MobileWaiterPage() {
               setTablePickerShown(true);
               setCart([]);
             }}
-            onRequestBill={askForBill}
+            requestingBill={writes.isRunning('bill')}
+            onRequestBill={() => void askForBill()}
           />
           <div className="px-3 pt-3">
             <CategoryChips chips={chips} chosenId={categoryFilter} onChoose={setCategoryFilter} />
@@ -139,7 +137,7 @@ export function MobileWaiterPage() {
               sent={sent}
               cart={cart}
               cartTotal={totals.cartTotal}
-              sending={sendMobileOrder.isPending}
+              sending={writes.isRunning('send')}
               onClose={() => setOrderSheetOpen(false)}
               onMinus={(line) => setCart((c) => decreaseMobileCartLine(c, line))}
               onPlus={(line) => addToCart(line.product)}

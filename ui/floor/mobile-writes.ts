@@ -2,7 +2,7 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { BackendClient } from '../data/backend-client';
-import { callSendOrder } from '../data/operations';
+import { callRequestBill, callSendOrder } from '../data/operations';
 import { markStale, writeMarks } from '../data/query-keys';
 import type { TableRecord } from '../data/records';
 import type { MobileCartLine } from './mobile-cart';
@@ -31,15 +31,23 @@ export function useSendMobileOrder() {
   });
 }
 
-/** A failed request shows nothing: the waiter stays on the menu and may ask again. */
+/**
+ * A failed request shows nothing: the waiter stays on the menu and may ask again. The service
+ * refuses a table without an open order, so a refusal reads the table and its order again.
+ */
 export function useRequestMobileBill() {
+  const queryClient = useQueryClient();
   return useMutation({
     mutationFn: async (table: TableRecord) => {
-      const { error } = await BackendClient.from('tables').update({ status: 'WaitingForBill' }).eq('id', table.id);
+      const { error } = await callRequestBill(BackendClient, table.id);
       if (error) throw error;
     },
     onSuccess: () => {
       toast.success('Hesap isteği kasaya iletildi');
+      void markStale(queryClient, writeMarks.requestMobileBill());
+    },
+    onError: (_, table) => {
+      void markStale(queryClient, writeMarks.requestMobileBillRefused(table.id));
     },
   });
 }

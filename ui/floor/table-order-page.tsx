@@ -1,5 +1,5 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import toast from 'react-hot-toast';
 import { useNavigate, useParams } from 'react-router';
 import { BackendClient } from '../data/backend-client';
@@ -8,6 +8,7 @@ import { useChannelMarks } from '../data/realtime';
 import type { Id, OrderRecord, ProductRecord } from '../data/records';
 import { addToCart, changeCartQuantity, computeTableTotals, type CartLine, type CartResult } from './cart';
 import { LoadingLine } from './floor-panels';
+import { useInFlight } from '../frame/in-flight';
 import { BillHeader, BillLines, BillTotals } from './order-bill';
 import { CategoryChips } from './category-chips';
 import { ProductGrid } from './order-menu';
@@ -45,7 +46,7 @@ function TableOrder({ tableId }: { tableId: Id }) {
   const [chosenCategoryId, setChosenCategoryId] = useState<Id | null>(null);
   const [customerId, setCustomerId] = useState('');
   const [cart, setCart] = useState<CartLine[]>([]);
-  const sendInFlight = useRef(false);
+  const writes = useInFlight();
   const sendOrder = useSendOrder(tableId);
   const requestBill = useRequestBill(tableId);
 
@@ -71,17 +72,12 @@ function TableOrder({ tableId }: { tableId: Id }) {
   }
 
   async function send() {
-    if (cart.length === 0 || sendInFlight.current) return;
-    sendInFlight.current = true;
-    try {
-      await sendOrder.mutateAsync({ cart, customerId });
-      setCart([]);
-    } catch {
-      // The notice is shown; the cart stays for another try.
-    } finally {
-      sendInFlight.current = false;
-    }
+    if (cart.length === 0) return;
+    // On failure the notice is shown and the cart stays for another try.
+    if (await writes.run(() => sendOrder.mutateAsync({ cart, customerId }), 'send')) setCart([]);
   }
+  const sending = writes.isRunning('send');
+  const requestingBill = writes.isRunning('bill');
 
   return (
     <section data-screen="table-order" className="flex h-full min-h-0 gap-4 p-4">
@@ -98,11 +94,11 @@ function TableOrder({ tableId }: { tableId: Id }) {
         <div className="space-y-2 p-4 pt-0">
           <button
             type="button"
-            disabled={cart.length === 0 || sendOrder.isPending}
+            disabled={cart.length === 0 || sending}
             onClick={() => void send()}
             className="w-full rounded-lg bg-primary py-3 font-bold text-primary-foreground disabled:opacity-50"
           >
-            {sendOrder.isPending ? 'Gönderiliyor...' : 'Siparişi Gönder'}
+            {sending ? 'Gönderiliyor...' : 'Siparişi Gönder'}
           </button>
           <div className="grid grid-cols-2 gap-2">
             <button type="button" className="rounded-lg bg-secondary py-2.5 font-semibold">
@@ -110,8 +106,8 @@ function TableOrder({ tableId }: { tableId: Id }) {
             </button>
             <button
               type="button"
-              disabled={!order || waitingForBill}
-              onClick={() => requestBill.mutate()}
+              disabled={!order || waitingForBill || requestingBill}
+              onClick={() => void writes.run(() => requestBill.mutateAsync(), 'bill')}
               className="rounded-lg bg-purple-500 py-2.5 font-semibold text-white disabled:opacity-50"
             >
               {waitingForBill ? 'Hesap Bekleniyor' : 'Hesap İste'}

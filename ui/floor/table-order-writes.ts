@@ -2,7 +2,7 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { BackendClient } from '../data/backend-client';
-import { callSendOrder } from '../data/operations';
+import { callRequestBill, callSendOrder } from '../data/operations';
 import { markStale, writeMarks } from '../data/query-keys';
 import type { Id } from '../data/records';
 import { sendLinesOf, type CartLine } from './cart';
@@ -38,17 +38,24 @@ export function useSendOrder(tableId: Id) {
   });
 }
 
+/**
+ * The service refuses a table without an open order: the bill this screen holds may have been
+ * closed meanwhile, so a refusal reads the table and its order again.
+ */
 export function useRequestBill(tableId: Id) {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: async () => {
-      const { error } = await BackendClient.from('tables').update({ status: 'WaitingForBill' }).eq('id', tableId);
+      const { error } = await callRequestBill(BackendClient, tableId);
       if (error) throw error;
     },
     onSuccess: () => {
       toast.success('Hesap istendi!');
       void markStale(queryClient, writeMarks.requestBill(tableId));
     },
-    onError: showFailure,
+    onError: (error) => {
+      showFailure(error);
+      void markStale(queryClient, writeMarks.requestBillRefused(tableId));
+    },
   });
 }
