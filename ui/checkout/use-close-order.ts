@@ -2,6 +2,7 @@
 // closes the order, raises the customer's spend, frees the table and writes the audit row
 // together, or refuses and writes nothing.
 import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useEffect } from 'react';
 import toast from 'react-hot-toast';
 import type { BackendClientType } from '../data/backend-client';
 import { callCloseOrder, type CloseOrderInput } from '../data/operations';
@@ -31,9 +32,6 @@ export function useCloseOrder(client: BackendClientType, orderId: Id) {
     },
     onSuccess: () => {
       toast.success('Hesap başarıyla kapatıldı!');
-      // The closed state stands on the close's answer; the order is read again behind it, and a
-      // read that fails or is slow changes nothing on the screen.
-      void markStale(queryClient, writeMarks.closeOrder(orderId));
     },
     onError: (error) => {
       showFailure(error);
@@ -44,11 +42,17 @@ export function useCloseOrder(client: BackendClientType, orderId: Id) {
       }
     },
   });
+  // The closed state stands on the close's answer. The order is read again once that state is
+  // drawn; a read that fails or is slow changes nothing on the screen.
+  const closed = mutation.isSuccess;
+  useEffect(() => {
+    if (closed) void markStale(queryClient, writeMarks.closeOrder(orderId));
+  }, [closed, queryClient, orderId]);
   // A second press before the button has redrawn as disabled must not send a second close.
   const close = (request: CloseRequest) => void writes.run(() => mutation.mutateAsync(request));
   return {
     close,
     closing: writes.isRunning(),
-    closedWith: mutation.isSuccess ? mutation.variables.figures : null,
+    closedWith: closed ? mutation.variables.figures : null,
   };
 }
