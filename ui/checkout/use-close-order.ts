@@ -2,7 +2,7 @@
 // closes the order, raises the customer's spend, frees the table and writes the audit row
 // together, or refuses and writes nothing.
 import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
 import toast from 'react-hot-toast';
 import type { BackendClientType } from '../data/backend-client';
 import { callCloseOrder, type CloseOrderInput } from '../data/operations';
@@ -24,6 +24,7 @@ export interface CloseRequest {
 export function useCloseOrder(client: BackendClientType, orderId: Id) {
   const queryClient = useQueryClient();
   const writes = useInFlight();
+  const [closedWith, setClosedWith] = useState<BillFigures | null>(null);
   const mutation = useMutation({
     mutationFn: async ({ input, settled }: CloseRequest) => {
       if (!settled) throw new GuardError('Ödeme tamamlanmadan adisyon kapatılamaz.');
@@ -44,15 +45,13 @@ export function useCloseOrder(client: BackendClientType, orderId: Id) {
   });
   // The closed state stands on the close's answer. The order is read again once that state is
   // drawn; a read that fails or is slow changes nothing on the screen.
-  const closed = mutation.isSuccess;
+  const closed = closedWith !== null;
   useEffect(() => {
     if (closed) void markStale(queryClient, writeMarks.closeOrder(orderId));
   }, [closed, queryClient, orderId]);
   // A second press before the button has redrawn as disabled must not send a second close.
-  const close = (request: CloseRequest) => void writes.run(() => mutation.mutateAsync(request));
-  return {
-    close,
-    closing: writes.isRunning(),
-    closedWith: closed ? mutation.variables.figures : null,
+  const close = async (request: CloseRequest) => {
+    if (await writes.run(() => mutation.mutateAsync(request))) setClosedWith(request.figures);
   };
+  return { close: (request: CloseRequest) => void close(request), closing: writes.isRunning(), closedWith };
 }
