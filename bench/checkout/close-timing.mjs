@@ -1,6 +1,8 @@
 // Time of a bill's close in headless Chromium against the local service: from the press of
 // "Hesabı Kapat" to the closed state drawn, next to the close operation's call alone, made from
-// the same page with the same session (median of the runs each).
+// the same page with the same session (median of the runs each). For reference it also times the
+// press with the panels' backdrop blur switched off: without a GPU the browser rasterises that
+// blur in software on every frame, which is not the page's own work.
 import { accounts, baseUrl, launchBrowser, newPage, signInAs } from '../../tests/e2e/browser.mjs';
 import { makeVenue, sendBill, staff } from '../../tests/e2e/checkout-venue.mjs';
 
@@ -14,23 +16,20 @@ const summary = (values) =>
   `median ${median(values).toFixed(1)} ms (min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)}, n=${values.length})`;
 
 const [admin, waiter] = await Promise.all([staff(baseUrl, accounts.admin), staff(baseUrl, accounts.waiter)]);
-const venue = await makeVenue(admin, 'Ölçüm', 2 * runs);
+const venue = await makeVenue(admin, 'Ölçüm', 3 * runs);
 const orders = [];
 for (const tableId of venue.tableIds) orders.push(await sendBill(waiter, venue, tableId));
 
-const browser = await launchBrowser();
-const pressToClosed = [];
-const callAlone = [];
-try {
-  const { page } = await newPage(browser);
-  await signInAs(page, 'cashier');
-  for (let i = 0; i < runs; i += 1) {
-    await page.goto(`${baseUrl}/cashier/checkout/${orders[i]}`);
+/** Closes each bill from its checkout, paid in full, timing the press to the closed state drawn. */
+async function timePresses(page, bills) {
+  const times = [];
+  for (const orderId of bills) {
+    await page.goto(`${baseUrl}/cashier/checkout/${orderId}`);
     await page.getByText('1x Ölçüm Yemek').waitFor();
     await page.getByRole('button', { name: 'Tümü' }).click();
     await page.getByRole('button', { name: 'Nakit', exact: true }).click();
     await page.getByRole('button', { name: 'Hesabı Kapat' }).waitFor();
-    pressToClosed.push(
+    times.push(
       await page.evaluate(async () => {
         const closedShown = () => document.body.textContent.includes('Bu hesap başarıyla kapatılmıştır.');
         const button = [...document.querySelectorAll('button')].find((b) => b.textContent === 'Hesabı Kapat');
@@ -50,6 +49,28 @@ try {
       }),
     );
   }
+  return times;
+}
+
+const browser = await launchBrowser();
+let pressToClosed = [];
+let withoutBlur = [];
+const callAlone = [];
+try {
+  const { page } = await newPage(browser);
+  await signInAs(page, 'cashier');
+  pressToClosed = await timePresses(page, orders.slice(0, runs));
+
+  const plain = await newPage(browser);
+  await plain.context.addInitScript(() => {
+    document.addEventListener('DOMContentLoaded', () => {
+      const style = document.createElement('style');
+      style.textContent = '*{-webkit-backdrop-filter:none!important;backdrop-filter:none!important}';
+      document.head.append(style);
+    });
+  });
+  await signInAs(plain.page, 'cashier');
+  withoutBlur = await timePresses(plain.page, orders.slice(2 * runs, 3 * runs));
 
   // The call alone: the same operation on bills of the same shape, from the same page.
   const token = await page.evaluate(() => {
@@ -90,5 +111,6 @@ try {
 }
 console.log(`close, press to closed state drawn: ${summary(pressToClosed)}`);
 console.log(`close_order call alone:            ${summary(callAlone)}`);
+console.log(`for reference, press to closed state drawn without the panels' blur: ${summary(withoutBlur)}`);
 const ratio = median(pressToClosed) / median(callAlone);
 console.log(`ratio of medians: ${ratio.toFixed(2)}x (target at most 3x): ${ratio <= 3 ? 'within' : 'OVER'}`);
