@@ -111,7 +111,7 @@ begin
     if exists (
         select 1 from jsonb_array_elements(p_items) l,
                       lateral (select private.json_number(l -> 'quantity') as q) v
-        where v.q is null or v.q < 1 or v.q <> trunc(v.q) or v.q > 1000000
+        where v.q is null or v.q < 1 or v.q <> trunc(v.q) or v.q > 1000
     ) then
         perform private.refuse('Geçerli bir miktar girin');
     end if;
@@ -129,7 +129,10 @@ begin
         perform private.refuse('Geçersiz istek');
     end if;
 
-    select t.status into v_table_status from public.tables t where t.id = v_table_id for update;
+    -- A deleted (inactive) table or product takes no sale: to the screens it is gone.
+    select t.status into v_table_status from public.tables t
+    where t.id = v_table_id and t.is_active is not false
+    for update;
     if not found then
         perform private.refuse('Masa bulunamadı');
     end if;
@@ -137,7 +140,8 @@ begin
     if exists (
         select 1 from jsonb_array_elements(p_items) l
         where not exists (
-            select 1 from public.products p where p.id = private.to_uuid(l ->> 'product_id'))
+            select 1 from public.products p
+            where p.id = private.to_uuid(l ->> 'product_id') and p.is_active is not false)
     ) then
         perform private.refuse('Ürün bulunamadı');
     end if;
@@ -389,8 +393,8 @@ declare
     v_old double precision;
     v_new double precision;
 begin
-    if p_quantity is null or p_quantity <= 0 or p_quantity = 'Infinity'::double precision
-       or p_quantity = 'NaN'::double precision then
+    -- NaN is above every number here, so it fails the upper bound.
+    if p_quantity is null or not (p_quantity > 0 and p_quantity <= 1000000) then
         perform private.refuse('Geçerli bir miktar girin');
     end if;
     if p_type is null or p_type not in ('In', 'Out', 'Waste', 'Adjustment') then

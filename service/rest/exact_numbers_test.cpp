@@ -81,21 +81,21 @@ TEST(ExactNumbers, AmountsRoundTripOverRestAndTheChangeFeed) {
     for (const double amount : kAmounts) {
         const std::string text = store::json_number(amount);
         SCOPED_TRACE(text);
-        const std::string body = R"({"name":"P","price":)" + text + R"(,"tax_rate":)" + text +
-                                 R"(,"current_stock":)" + text + "}";
+        // Stock levels take any finite number; prices and rates have bounds.
+        const std::string body =
+            R"({"name":"P","price":0,"tax_rate":0,"current_stock":)" + text + "}";
         const auto written = service.call("POST", "/rest/v1/products", "", body);
         ASSERT_EQ(written.status, 201) << written.body;
         const json::value shown = parse(written.body);
         ASSERT_TRUE(shown.is_array() && shown.as_array().size() == 1) << written.body;
         const json::object& row = shown.as_array()[0].as_object();
         const std::string id(row.at("id").as_string());
-        EXPECT_EQ(number_of(row.at("price")), amount) << written.body;
+        EXPECT_EQ(number_of(row.at("current_stock")), amount) << written.body;
 
         const auto read = service.call("GET", "/rest/v1/products",
                                        "select=price,tax_rate,current_stock&id=eq." + id);
         ASSERT_EQ(read.status, 200) << read.body;
-        EXPECT_EQ(read.body, R"([{"price":)" + text + R"(,"tax_rate":)" + text +
-                                 R"(,"current_stock":)" + text + "}]");
+        EXPECT_EQ(read.body, R"([{"price":0,"tax_rate":0,"current_stock":)" + text + "}]");
 
         const auto patched = service.call("PATCH", "/rest/v1/products", "id=eq." + id,
                                           R"({"min_stock":)" + text + "}");
@@ -112,8 +112,7 @@ TEST(ExactNumbers, AmountsRoundTripOverRestAndTheChangeFeed) {
         ASSERT_EQ(insert.table, "products");
         SCOPED_TRACE(store::json_number(amount));
         EXPECT_EQ(insert.type, "INSERT");
-        EXPECT_EQ(number_of(insert.record.at("price")), amount);
-        EXPECT_EQ(number_of(insert.record.at("tax_rate")), amount);
+        EXPECT_EQ(number_of(insert.record.at("current_stock")), amount);
         EXPECT_EQ(update.type, "UPDATE");
         EXPECT_EQ(number_of(update.record.at("min_stock")), amount);
         EXPECT_EQ(number_of(update.old_record.at("current_stock")), amount);
@@ -122,18 +121,17 @@ TEST(ExactNumbers, AmountsRoundTripOverRestAndTheChangeFeed) {
 }
 
 // Items are not insertable over REST, so the order and its items are written into the store;
-// one item per amount, priced at its product's price.
+// one item per amount, priced at its product's price (written there too: REST refuses a
+// negative price).
 TEST(ExactNumbers, AmountsInEmbeddedRowsAreExact) {
     Service service;
     std::vector<std::string> products;
-    for (const double amount : kAmounts) {
-        const auto written =
-            service.call("POST", "/rest/v1/products", "",
-                         R"({"name":"P","tax_rate":0,"price":)" + store::json_number(amount) + "}");
-        ASSERT_EQ(written.status, 201) << written.body;
-        products.emplace_back(parse(written.body).as_array()[0].at("id").as_string());
-    }
     service.app->store.write(auth::AuthContext::anonymous(), [&](store::Connection& c) {
+        for (const double amount : kAmounts) {
+            products.push_back(*c.query_text(
+                "INSERT INTO products(name, tax_rate, price) VALUES ('P', 0, ?) RETURNING id",
+                std::vector<store::Value>{amount}));
+        }
         const auto order =
             c.query_text("INSERT INTO orders(status, total_amount) VALUES ('Open', ?) RETURNING id",
                          std::vector<store::Value>{kAmounts[0]});

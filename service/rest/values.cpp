@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <variant>
 
 #include "http/api_error.hpp"
 #include "store/timestamp.hpp"
@@ -29,10 +31,50 @@ std::string lower(std::string_view text) {
         code, "invalid input syntax for type " + std::string(type) + ": \"" + text + "\"");
 }
 
-std::optional<std::int64_t> whole_number(std::string_view text) {
+// Integer columns hold 32 bits, as in the hosted database.
+std::int64_t integer_in_range(std::int64_t value, const std::string& shown) {
+    if (value < INT32_MIN || value > INT32_MAX) {
+        throw ApiError::bad_request("22003",
+                                    "value \"" + shown + "\" is out of range for type integer");
+    }
+    return value;
+}
+
+std::optional<std::int64_t> whole_number(const std::string& text) {
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || end != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) return integer_in_range(INT64_MAX, text);
+    if (ec != std::errc()) return std::nullopt;
+    return integer_in_range(value, text);
+}
+
+// A date or time text as stored, or the hosted database's refusal of it.
+std::string calendar_text(store::CalendarText reading, std::string_view type,
+                          const std::string& text) {
+    if (reading == store::CalendarText::malformed) bad_literal(type, text, "22007");
+    if (reading == store::CalendarText::out_of_range) {
+        throw ApiError::bad_request("22008",
+                                    "date/time field value out of range: \"" + text + "\"");
+    }
+    return text;
+}
+
+// A value outside its column's bounds breaks the column's check, named as the hosted database
+// names it.
+store::Value within_bounds(const store::Table& table, const store::Column& column,
+                           store::Value value) {
+    std::optional<double> number;
+    if (const auto* i = std::get_if<std::int64_t>(&value)) number = static_cast<double>(*i);
+    if (const auto* d = std::get_if<double>(&value)) number = *d;
+    if (number && (*number < column.low || *number > column.high)) {
+        const std::string name(table.name);
+        throw ApiError::bad_request("23514",
+                                    "new row for relation \"" + name +
+                                        "\" violates check constraint \"" + name + "_" +
+                                        std::string(column.name) + "_check\"",
+                                    "A value is outside what the column accepts.");
+    }
     return value;
 }
 
@@ -74,26 +116,31 @@ store::Value filter_value(const store::Table& table, const store::Column& column
         case ColumnType::timestamp:
             if (auto v = store::normalize_timestamp(text)) return *v;
             bad_literal("timestamp with time zone", text, "22007");
+        case ColumnType::date:
+            return calendar_text(store::read_date(text), "date", text);
+        case ColumnType::time:
+            return calendar_text(store::read_time(text), "time", text);
         default:
             return text;
     }
 }
 
-store::Value body_value(const store::Table& table, const store::Column& column,
-                        const boost::json::value& value) {
+namespace {
+
+store::Value converted(const store::Table& table, const store::Column& column,
+                       const boost::json::value& value) {
     if (value.is_null()) return nullptr;
     if (column.type == ColumnType::json) return boost::json::serialize(value);
     if (value.is_string()) return filter_value(table, column, std::string(value.as_string()));
     std::string shown = boost::json::serialize(value);
     switch (column.type) {
         case ColumnType::integer:
-            if (value.is_int64()) return value.as_int64();
-            if (value.is_uint64() && value.as_uint64() <= INT64_MAX) {
-                return static_cast<std::int64_t>(value.as_uint64());
-            }
-            if (value.is_double() && std::trunc(value.as_double()) == value.as_double() &&
-                std::abs(value.as_double()) < 9e15) {
-                return static_cast<std::int64_t>(value.as_double());
+            if (value.is_int64()) return integer_in_range(value.as_int64(), shown);
+            if (value.is_uint64()) return integer_in_range(INT64_MAX, shown);
+            if (value.is_double() && std::trunc(value.as_double()) == value.as_double()) {
+                const double whole = value.as_double();
+                return integer_in_range(
+                    std::abs(whole) < 9e15 ? static_cast<std::int64_t>(whole) : INT64_MAX, shown);
             }
             bad_literal("integer", shown);
         case ColumnType::number:
@@ -105,9 +152,16 @@ store::Value body_value(const store::Table& table, const store::Column& column,
         case ColumnType::timestamp:
             bad_literal("timestamp with time zone", shown, "22007");
         default:
-            if (value.is_number() || value.is_bool()) return shown;
+            if (value.is_number() || value.is_bool()) return filter_value(table, column, shown);
             bad_literal(store::to_string(column.type), shown);
     }
+}
+
+}  // namespace
+
+store::Value body_value(const store::Table& table, const store::Column& column,
+                        const boost::json::value& value) {
+    return within_bounds(table, column, converted(table, column, value));
 }
 
 }  // namespace lunavera::rest

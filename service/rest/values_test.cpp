@@ -32,6 +32,8 @@ std::string show(const store::Value& value) {
 TEST(BodyValue, ConvertsByColumnType) {
     const store::Table& products = table_named("products");
     const store::Table& reports = table_named("end_of_day_reports");
+    const store::Table& tables = table_named("tables");
+    const store::Table& reservations = table_named("reservations");
     struct Case {
         const store::Table* table;
         const char* column;
@@ -58,6 +60,18 @@ TEST(BodyValue, ConvertsByColumnType) {
         {&reports, "business_day_end", "\"2024-05-01T13:00:00+03:00\"",
          "2024-05-01T10:00:00.000000+00:00"},
         {&reports, "business_day_end", "\"not a time\"", nullptr},
+        // Bounds and 32-bit integers hold for updates as for inserts: one reading of a value.
+        {&products, "price", "0", "0.000000"},
+        {&products, "price", "-0.5", nullptr},
+        {&products, "tax_rate", "\"100\"", "100.000000"},
+        {&products, "tax_rate", "\"100.5\"", nullptr},
+        {&tables, "capacity", "1000", "1000"},
+        {&tables, "capacity", "0", nullptr},
+        {&tables, "capacity", "2147483648", nullptr},
+        {&reservations, "date", "\"2026-12-31\"", "2026-12-31"},
+        {&reservations, "date", "20261231", nullptr},
+        {&reservations, "time", "\"19:00\"", "19:00"},
+        {&reservations, "time", "\"7 pm\"", nullptr},
     };
     for (const auto& c : cases) {
         const store::Column* column = c.table->column(c.column);

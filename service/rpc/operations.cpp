@@ -73,7 +73,8 @@ std::string send_order(store::Store& store, const auth::AuthContext& who,
     return store.write(who, [&](Connection& c) {
         std::optional<std::string> table_status;
         {
-            auto& s = c.cached("SELECT status FROM tables WHERE id = ?");
+            // A deleted (inactive) table or product takes no sale: to the screens it is gone.
+            auto& s = c.cached("SELECT status FROM tables WHERE id = ? AND is_active IS NOT 0");
             s.bind(1, r.table_id);
             if (!s.step()) throw refused(kTableNotFound);
             table_status = text_or_null(s, 0);
@@ -81,7 +82,9 @@ std::string send_order(store::Store& store, const auth::AuthContext& who,
         }
         std::vector<Product> products;
         {
-            auto& s = c.cached("SELECT department, track_stock, price FROM products WHERE id = ?");
+            auto& s = c.cached(
+                "SELECT department, track_stock, price FROM products WHERE id = ? AND is_active "
+                "IS NOT 0");
             for (const auto& line : r.lines) {
                 s.reset();
                 s.bind(1, line.product_id);

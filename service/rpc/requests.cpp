@@ -18,8 +18,9 @@ using namespace refusals;
 
 namespace {
 
-constexpr double kMaxQuantity = 1'000'000;
-constexpr double kMaxCount = 2'147'483'647;  // the report's integer columns
+constexpr double kMaxLineQuantity = 1'000;          // one line of a send
+constexpr double kMaxMovementQuantity = 1'000'000;  // one stock movement
+constexpr double kMaxCount = 2'147'483'647;         // the report's integer columns
 
 // The body as an object holding exactly the operation's parameters.
 json::object read_params(std::string_view body, std::string_view name,
@@ -112,7 +113,7 @@ SendOrderRequest read_send_order(std::string_view body) {
     // Quantities first, then prices, then ids: the hosted function checks in this order too.
     for (const auto& item : items.get_array()) {
         auto q = item.is_object() ? number(field(item.get_object(), "quantity")) : std::nullopt;
-        if (!q || *q < 1 || std::trunc(*q) != *q || *q > kMaxQuantity) {
+        if (!q || *q < 1 || std::trunc(*q) != *q || *q > kMaxLineQuantity) {
             throw refused(kInvalidQuantity);
         }
     }
@@ -181,7 +182,7 @@ StockMovementRequest read_stock_movement(std::string_view body) {
                          {"p_notes", "p_product_id", "p_quantity", "p_type"});
     StockMovementRequest r;
     auto q = number(p.at("p_quantity"));
-    if (!q || *q <= 0) throw refused(kInvalidQuantity);
+    if (!q || *q <= 0 || *q > kMaxMovementQuantity) throw refused(kInvalidQuantity);
     r.quantity = *q;
     const auto& type = p.at("p_type");
     if (type != "In" && type != "Out" && type != "Waste" && type != "Adjustment") {

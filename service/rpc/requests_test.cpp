@@ -65,7 +65,7 @@ TEST(OperationRequests, RefusesMalformedCalls) {
          400, "P0001", "Geçerli bir tutar girin."},
         {send(R"("desktop")", R"([{"product_id":"p1","quantity":1,"unit_price":-1,"notes":""}])"),
          400, "P0001", "Geçerli bir tutar girin."},
-        {send(R"("desktop")", R"([{"product_id":"p1","quantity":1000001,"unit_price":1}])"), 400,
+        {send(R"("desktop")", R"([{"product_id":"p1","quantity":1001,"unit_price":1}])"), 400,
          "P0001", "Geçerli bir miktar girin"},
     };
     for (const auto& c : sends)
@@ -95,6 +95,7 @@ TEST(OperationRequests, RefusesMalformedCalls) {
     Case moves[] = {
         {move("In", "0"), 400, "P0001", "Geçerli bir miktar girin"},
         {move("Adjustment", "-4"), 400, "P0001", "Geçerli bir miktar girin"},
+        {move("In", "1000000.01"), 400, "P0001", "Geçerli bir miktar girin"},
         {move("Sale", "1"), 400, "P0001", "Geçersiz hareket türü"},
     };
     for (const auto& c : moves) {

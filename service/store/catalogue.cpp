@@ -24,6 +24,12 @@ constexpr Column col(sv name, T type, bool nullable = true) {
 constexpr Column col_default(sv name, T type, bool nullable, sv default_sql) {
     return {name, type, nullable, Fill::caller, default_sql, {}};
 }
+// A number column whose values make sense only between two bounds.
+constexpr Column bounded(sv name, T type, double low, double high, bool nullable = false) {
+    return {name, type, nullable, Fill::caller, "", {}, low, high};
+}
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
 constexpr Column enum_col(sv name, std::span<const sv> values, bool nullable = true) {
     return {name, T::text, nullable, Fill::caller, "", values};
 }
@@ -60,7 +66,7 @@ constexpr std::array kTablesColumns{
     id_column,
     col("area_id", T::identifier),
     col("name", T::text),
-    col("capacity", T::integer, false),
+    bounded("capacity", T::integer, 1, 1000),
     enum_col("type", kTableType),
     enum_col("status", kTableStatus),
     col_default("is_active", T::boolean, true, kTrue),
@@ -82,8 +88,8 @@ constexpr std::array kProductsColumns{
     col("category_id", T::identifier),
     col("name", T::text),
     col("description", T::text),
-    col("price", T::number, false),
-    col("tax_rate", T::number, false),
+    bounded("price", T::number, 0, kUnbounded),
+    bounded("tax_rate", T::number, 0, 100),
     enum_col("department", kDepartment),
     col("track_stock", T::boolean),
     col("current_stock", T::number),
@@ -159,7 +165,7 @@ constexpr std::array kReservationsColumns{
     col("phone", T::text),
     col("date", T::date),
     col("time", T::time, false),
-    col("party_size", T::integer, false),
+    bounded("party_size", T::integer, 1, 1000),
     col("table_id", T::identifier),
     col("notes", T::text),
     enum_col("status", kReservationStatus),
@@ -174,7 +180,7 @@ constexpr std::array kSettingsColumns{
     col("logo_url", T::text),
     enum_col("theme", kTheme),
     enum_col("currency", kCurrency),
-    col("tax_rate", T::number),
+    bounded("tax_rate", T::number, 0, 100, true),
     enum_col("receipt_printer_width", kReceiptWidth),
     col("business_address", T::text),
     col("business_phone", T::text),

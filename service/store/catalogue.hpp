@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -33,6 +34,9 @@ struct Column {
     Fill fill;
     std::string_view default_sql;               // as written in the migration; "" for none
     std::span<const std::string_view> allowed;  // enumeration values; empty when free text
+    // The column's check: a value below `low` or above `high` breaks "<table>_<column>_check".
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
 };
 
 struct ForeignKey {

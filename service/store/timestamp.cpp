@@ -82,48 +82,76 @@ std::string format_utc(std::int64_t micros_since_epoch) {
     return buffer;
 }
 
-}  // namespace
+struct DateFields {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
 
-std::optional<std::string> normalize_timestamp(std::string_view text) {
-    Reader r(text);
+// "YYYY-MM-DD" by shape only.
+std::optional<DateFields> date_fields(Reader& r) {
     const auto year = r.digits(4);
     if (!year || !r.accept('-')) return std::nullopt;
     const auto month = r.digits(2);
     if (!month || !r.accept('-')) return std::nullopt;
     const auto day = r.digits(2);
     if (!day) return std::nullopt;
-    if (*month < 1 || *month > 12 || *day < 1 ||
-        *day > static_cast<int>(days_in_month(*year, static_cast<unsigned>(*month)))) {
-        return std::nullopt;
-    }
-    int hour = 0, minute = 0, second = 0;
+    return DateFields{*year, *month, *day};
+}
+
+bool in_calendar(const DateFields& d) {
+    return d.month >= 1 && d.month <= 12 && d.day >= 1 &&
+           d.day <= static_cast<int>(days_in_month(d.year, static_cast<unsigned>(d.month)));
+}
+
+struct TimeFields {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
     std::int64_t micros = 0;
+};
+
+// "HH:MM", "HH:MM:SS" or "HH:MM:SS.f…" by shape only; fractions past microseconds are cut.
+std::optional<TimeFields> time_fields(Reader& r) {
+    TimeFields t;
+    const auto h = r.digits(2);
+    if (!h || !r.accept(':')) return std::nullopt;
+    const auto mi = r.digits(2);
+    if (!mi) return std::nullopt;
+    t.hour = *h;
+    t.minute = *mi;
+    if (!r.accept(':')) return t;
+    const auto s = r.digits(2);
+    if (!s) return std::nullopt;
+    t.second = *s;
+    if (!r.accept('.')) return t;
+    int count = 0;
+    while (r.peek() >= '0' && r.peek() <= '9') {
+        const int digit = r.peek() - '0';
+        r.accept(r.peek());
+        if (count < 6) t.micros = t.micros * 10 + digit;
+        ++count;
+    }
+    if (count == 0) return std::nullopt;
+    for (; count < 6; ++count) t.micros *= 10;
+    return t;
+}
+
+}  // namespace
+
+std::optional<std::string> normalize_timestamp(std::string_view text) {
+    Reader r(text);
+    const auto date = date_fields(r);
+    if (!date || !in_calendar(*date)) return std::nullopt;
+    TimeFields time;
     std::int64_t offset_minutes = 0;
     if (!r.done()) {
         if (!r.accept('T') && !r.accept('t') && !r.accept(' ')) return std::nullopt;
-        const auto h = r.digits(2);
-        if (!h || !r.accept(':')) return std::nullopt;
-        const auto mi = r.digits(2);
-        if (!mi) return std::nullopt;
-        hour = *h;
-        minute = *mi;
-        if (r.accept(':')) {
-            const auto s = r.digits(2);
-            if (!s) return std::nullopt;
-            second = *s;
-            if (r.accept('.')) {
-                int count = 0;
-                while (r.peek() >= '0' && r.peek() <= '9') {
-                    const int digit = r.peek() - '0';
-                    r.accept(r.peek());
-                    if (count < 6) micros = micros * 10 + digit;
-                    ++count;
-                }
-                if (count == 0) return std::nullopt;
-                for (; count < 6; ++count) micros *= 10;
-            }
+        const auto read = time_fields(r);
+        if (!read || read->hour > 23 || read->minute > 59 || read->second > 59) {
+            return std::nullopt;
         }
-        if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+        time = *read;
         if (r.accept('Z') || r.accept('z')) {
         } else if (r.peek() == '+' || r.peek() == '-') {
             const int sign = r.peek() == '-' ? -1 : 1;
@@ -142,11 +170,29 @@ std::optional<std::string> normalize_timestamp(std::string_view text) {
         }
         if (!r.done()) return std::nullopt;
     }
-    const std::int64_t days =
-        days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+    const std::int64_t days = days_from_civil(date->year, static_cast<unsigned>(date->month),
+                                              static_cast<unsigned>(date->day));
     const std::int64_t seconds =
-        days * 86400 + hour * 3600 + minute * 60 + second - offset_minutes * 60;
-    return format_utc(seconds * 1'000'000 + micros);
+        days * 86400 + time.hour * 3600 + time.minute * 60 + time.second - offset_minutes * 60;
+    return format_utc(seconds * 1'000'000 + time.micros);
+}
+
+CalendarText read_date(std::string_view text) {
+    Reader r(text);
+    const auto date = date_fields(r);
+    if (!date || !r.done()) return CalendarText::malformed;
+    return in_calendar(*date) && date->year >= 1 ? CalendarText::valid : CalendarText::out_of_range;
+}
+
+CalendarText read_time(std::string_view text) {
+    Reader r(text);
+    const auto time = time_fields(r);
+    if (!time || !r.done()) return CalendarText::malformed;
+    // The end of the day, 24:00, is a time of day too.
+    const bool midnight =
+        time->hour == 24 && time->minute == 0 && time->second == 0 && time->micros == 0;
+    const bool fits = time->hour < 24 && time->minute <= 59 && time->second <= 59;
+    return fits || midnight ? CalendarText::valid : CalendarText::out_of_range;
 }
 
 std::string format_timestamp(std::chrono::system_clock::time_point moment) {

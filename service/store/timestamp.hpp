@@ -14,6 +14,13 @@ namespace lunavera::store {
 // "T", no zone meaning UTC, or a bare date meaning its midnight UTC); nullopt when malformed.
 std::optional<std::string> normalize_timestamp(std::string_view text);
 
+// How a date ("YYYY-MM-DD") or a time of day ("HH:MM", "HH:MM:SS", "HH:MM:SS.f") reads:
+// text of another shape is malformed, a field outside the calendar or the clock out of range,
+// as the hosted database tells them apart.
+enum class CalendarText { valid, malformed, out_of_range };
+CalendarText read_date(std::string_view text);
+CalendarText read_time(std::string_view text);
+
 // The canonical form of a moment.
 std::string format_timestamp(std::chrono::system_clock::time_point moment);
 

@@ -41,6 +41,39 @@ TEST(Timestamp, MalformedTextIsRefused) {
     }
 }
 
+TEST(Timestamp, DatesAndTimesOfDayAreMalformedOrOutOfRangeAsTheHostedDatabaseSays) {
+    using enum CalendarText;
+    struct Case {
+        const char* text;
+        CalendarText date;
+        CalendarText time;
+    };
+    const Case cases[] = {
+        {"2026-12-31", valid, malformed},
+        {"2024-02-29", valid, malformed},
+        {"2026-02-29", out_of_range, malformed},
+        {"2026-13-01", out_of_range, malformed},
+        {"0000-01-01", out_of_range, malformed},
+        {"2026-1-5", malformed, malformed},
+        {"2026-12-31T10:00", malformed, malformed},
+        {"19:00", malformed, valid},
+        {"19:00:30", malformed, valid},
+        {"19:00:30.25", malformed, valid},
+        {"24:00", malformed, valid},
+        {"24:00:01", malformed, out_of_range},
+        {"25:00", malformed, out_of_range},
+        {"19:60", malformed, out_of_range},
+        {"9:00", malformed, malformed},
+        {"19.00", malformed, malformed},
+        {"", malformed, malformed},
+        {"yarın", malformed, malformed},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(read_date(c.text), c.date) << c.text;
+        EXPECT_EQ(read_time(c.text), c.time) << c.text;
+    }
+}
+
 TEST(Timestamp, CanonicalTextSortsInTimeOrder) {
     const auto earlier = normalize_timestamp("2024-05-01T12:59:59.999+03:00");
     const auto later = normalize_timestamp("2024-05-01T10:00:00Z");

@@ -1,6 +1,5 @@
-// Numbers that are not finite never reach a column: a literal beyond a double's range, a text
-// such as "Infinity", or a stock level that overflows is refused with 400 "22003" and stores
-// nothing. The client cannot send such literals (JSON.stringify writes null), so these
+// Numbers that are not finite never reach a column: a literal beyond a double's range or a text
+// such as "Infinity" is refused with 400 "22003" and stores nothing. The client cannot send such literals (JSON.stringify writes null), so these
 // requests are raw.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -64,16 +63,16 @@ describe('REST bodies and filters', () => {
 });
 
 describe('operations', () => {
-  test('a stock level that would overflow is refused and the answer stays JSON', async () => {
+  // A movement's quantity is bounded (1,000,000), so no movement can overflow a finite level.
+  test('a quantity that could overflow the stock is refused, a literal beyond a double as out of range', async () => {
     const move = (q) => raw('rpc/record_stock_movement', {
       body: `{"p_product_id":"${product.id}","p_type":"In","p_quantity":${q},"p_notes":""}`,
     });
-    const first = await move('1.7e308');
-    assert.equal(first.status, 200);
-    assert.equal(typeof first.body, 'number');
-    assertOutOfRange(await move('1.7e308'), 'second movement');
+    const huge = await move('1.7e308');
+    assert.equal(huge.status, 400);
+    assert.deepEqual([huge.body.code, huge.body.message], ['P0001', 'Geçerli bir miktar girin']);
     assertOutOfRange(await move('1e309'), 'literal');
     const { data } = await admin.from('products').select('current_stock').eq('id', product.id).single();
-    assert.equal(data.current_stock, first.body);
+    assert.equal(data.current_stock, product.current_stock);
   });
 });
