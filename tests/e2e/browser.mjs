@@ -48,9 +48,9 @@ export async function forceNativePlatform(context) {
   });
 }
 
-/** A fresh context (its own storage, so no session) and a page in it. */
-export async function newPage(browser, { native = false } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+/** A fresh context (its own storage, so no session) and a page in it; `locale` is the browser's. */
+export async function newPage(browser, { native = false, locale } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale });
   if (native) await forceNativePlatform(context);
   const page = await context.newPage();
   return { context, page };

@@ -164,6 +164,24 @@ describe('customer register', () => {
   });
 });
 
+describe('a register past the service\'s row cap', () => {
+  const prefix = 'Kayıt Deneme';
+
+  after(() => service.from('customers').delete().like('full_name', `${prefix} %`));
+
+  it('lists every one of 1,100 customers', async () => {
+    const rows = Array.from({ length: 1100 }, (_, i) => ({ full_name: `${prefix} ${i + 1}`, phone: '', email: '', notes: '', tag: '' }));
+    await answer(service.from('customers').insert(rows));
+    const { count, error } = await service.from('customers').select('*', { count: 'exact', head: true });
+    assert.equal(error, null);
+    assert.ok(count >= 1100);
+    await page.goto(`${baseUrl}/customers`);
+    const cards = page.getByTestId('customer-card');
+    await cards.filter({ hasText: `${prefix} 1100` }).waitFor();
+    assert.equal(await cards.count(), count);
+  });
+});
+
 describe('reservations', () => {
   async function showDay(day) {
     await page.getByLabel('Gün', { exact: true }).fill(day);

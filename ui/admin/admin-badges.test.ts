@@ -14,6 +14,11 @@ describe('product stock badge', () => {
     expect(badge?.text).toBe(`Stok: ${current} Şişe`);
   });
 
+  it('shows an empty stock as 0 and an empty unit as nothing, never "null"', () => {
+    const badge = productStockBadge({ track_stock: true, current_stock: null, min_stock: null, unit: null });
+    expect(badge).toEqual({ text: 'Stok: 0', className: expect.stringContaining('text-red-500') });
+  });
+
   it('is absent without stock tracking', () => {
     expect(productStockBadge({ track_stock: false, current_stock: 0, min_stock: 5, unit: 'Adet' })).toBeNull();
   });

@@ -2,7 +2,7 @@ import { queryOptions, type QueryKey } from '@tanstack/react-query';
 import { ActiveRowFilter, type CatalogueTable } from '../data/active-rows';
 import { BackendClient } from '../data/backend-client';
 import { readKey } from '../data/read-key';
-import { readRows } from '../data/read-rows';
+import { readAllRows } from '../data/read-rows';
 
 interface ActiveRowsRead {
   key: QueryKey;
@@ -16,9 +16,10 @@ interface ActiveRowsRead {
 export function activeRowsQuery<Row>({ key, table, select, order }: ActiveRowsRead) {
   return queryOptions({
     queryKey: readKey(key, { select, filter: ActiveRowFilter, order }),
-    queryFn: async () => {
-      const query = BackendClient.from(table).select(select).or(ActiveRowFilter);
-      return (await readRows<Row[] | null>(order ? query.order(order, { ascending: true }) : query)) ?? [];
-    },
+    queryFn: () =>
+      readAllRows<Row>(() => {
+        const query = BackendClient.from(table).select(select).or(ActiveRowFilter);
+        return order ? query.order(order, { ascending: true }) : query;
+      }),
   });
 }

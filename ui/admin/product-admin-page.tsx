@@ -3,8 +3,8 @@ import { softDelete } from '../data/active-rows';
 import { BackendClient } from '../data/backend-client';
 import { categoryKeys, productKeys } from '../data/query-keys';
 import { Department, type ProductRecord } from '../data/records';
-import { ChoiceSelect, FormField, inputClassName } from '../frame/form-field';
-import { numberText, readDecimal } from '../frame/form-number';
+import { ChoiceSelect, FormField, inputClassName, NumberInput } from '../frame/form-field';
+import { numberText, readTypedNumber, unreadableNumber } from '../frame/form-number';
 import { formatLira } from '../frame/money';
 import { RecordCard } from '../frame/record-card';
 import { bindText, useRecordForm } from '../frame/record-form';
@@ -68,19 +68,23 @@ export function ProductAdminPage() {
   const writes = useRecordWrites(form, {
     page: 'products',
     check: (f) =>
-      f.name.trim() === '' ? 'Ürün adı zorunludur' : f.categoryId === '' ? 'Kategori seçimi zorunludur' : null,
+      f.name.trim() === ''
+        ? 'Ürün adı zorunludur'
+        : f.categoryId === ''
+          ? 'Kategori seçimi zorunludur'
+          : unreadableNumber([f.price, f.taxRate, f.currentStock, f.minStock]),
     toPayload: ({ fields: f, changed }) => ({
       category_id: f.categoryId,
       name: f.name,
-      price: readDecimal(f.price, 0),
-      tax_rate: readDecimal(f.taxRate, 0),
+      price: readTypedNumber(f.price) ?? 0,
+      tax_rate: readTypedNumber(f.taxRate) ?? 0,
       department: f.department,
       description: f.description,
       track_stock: f.trackStock,
       unit: f.unit,
       // Sales lower the stock meanwhile: only a level typed here replaces the stored one.
-      ...(changed('currentStock') ? { current_stock: readDecimal(f.currentStock, 0) } : {}),
-      min_stock: readDecimal(f.minStock, 0),
+      ...(changed('currentStock') ? { current_stock: readTypedNumber(f.currentStock) ?? 0 } : {}),
+      min_stock: readTypedNumber(f.minStock) ?? 0,
     }),
     save: (payload, editingId) => saveRow(BackendClient, 'products', payload, editingId),
     remove: (id) => softDelete(BackendClient, 'products', id),
@@ -125,21 +129,10 @@ export function ProductAdminPage() {
             />
           </FormField>
           <FormField label="Fiyat (TL)">
-            <input
-              type="number"
-              step="0.01"
-              required
-              {...bindText(form, 'price')}
-              className={inputClassName}
-            />
+            <NumberInput required {...bindText(form, 'price')} />
           </FormField>
           <FormField label="KDV Oranı (%)">
-            <input
-              type="number"
-              step="1"
-              {...bindText(form, 'taxRate')}
-              className={inputClassName}
-            />
+            <NumberInput {...bindText(form, 'taxRate')} />
           </FormField>
           <FormField label="Hazırlama Departmanı">
             <ChoiceSelect choices={departmentLabels} {...bindText(form, 'department')} />
@@ -166,20 +159,10 @@ export function ProductAdminPage() {
                 <input {...bindText(form, 'unit')} className={inputClassName} />
               </FormField>
               <FormField label="Mevcut Stok">
-                <input
-                  type="number"
-                  step="0.01"
-                  {...bindText(form, 'currentStock')}
-                  className={inputClassName}
-                />
+                <NumberInput {...bindText(form, 'currentStock')} />
               </FormField>
               <FormField label="Minimum Stok Uyarı Sınırı">
-                <input
-                  type="number"
-                  step="0.01"
-                  {...bindText(form, 'minStock')}
-                  className={inputClassName}
-                />
+                <NumberInput {...bindText(form, 'minStock')} />
               </FormField>
             </>
           )}

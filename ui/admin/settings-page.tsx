@@ -5,8 +5,8 @@ import { BackendClient } from '../data/backend-client';
 import { isNoRowError } from '../data/errors';
 import { markStale, settingsKeys, writeMarks } from '../data/query-keys';
 import type { SettingsRecord } from '../data/records';
-import { ChoiceSelect, FormActions, FormField, inputClassName } from '../frame/form-field';
-import { readDecimal } from '../frame/form-number';
+import { ChoiceSelect, FormActions, FormField, inputClassName, NumberInput } from '../frame/form-field';
+import { numberText, readTypedNumber, unreadableNumber } from '../frame/form-number';
 import { LogoImageTypes, logoObjectName } from './logo-object-name';
 import { showFailure } from '../frame/show-failure';
 
@@ -40,12 +40,6 @@ const writtenColumns = [
   'business_tax_no',
 ] as const;
 
-/** The number the input holds, or none (an empty rate) when it holds none. */
-function readTaxRate(text: string): number | null {
-  const rate = readDecimal(text, Number.NaN);
-  return Number.isNaN(rate) ? null : rate;
-}
-
 async function saveSettings(values: SettingsValues, logoFile: File | null, rowId: string | undefined) {
   let logoUrl = values.logo_url ?? null;
   if (logoFile) {
@@ -69,18 +63,23 @@ export function SettingsPage() {
   const [values, setValues] = useState<SettingsValues>({});
   const [appliedRow, setAppliedRow] = useState<SettingsRecord | null | undefined>(undefined);
   const [logoFile, setLogoFile] = useState<File | null>(null);
+  // The tax rate as typed since the row was read; null shows the stored rate, or 20 without one.
+  const [taxRateText, setTaxRateText] = useState<string | null>(null);
   const [pickerKey, setPickerKey] = useState(0);
 
   // The stored row replaces the form whenever a read returns it changed (the first read, a save).
   if (settings.data !== appliedRow) {
     setAppliedRow(settings.data);
     if (settings.data) setValues(settings.data);
+    setTaxRateText(null);
   }
 
   const save = useMutation({
     mutationFn: () => {
       // Without a good read the page cannot know whether a row exists: inserting would add a second one.
       if (settings.data === undefined) throw settings.error ?? new Error('Ayarlar okunamadı');
+      const notANumber = unreadableNumber([taxRateText ?? '']);
+      if (notANumber) throw new Error(notANumber);
       return saveSettings(values, logoFile, settings.data?.id);
     },
     onSuccess: () => {
@@ -162,12 +161,12 @@ export function SettingsPage() {
               />
             </FormField>
             <FormField label="Varsayılan Vergi / KDV Oranı (%)">
-              <input
-                type="number"
-                step="0.01"
-                value={values.tax_rate || 20}
-                onChange={(e) => set('tax_rate', readTaxRate(e.target.value))}
-                className={inputClassName}
+              <NumberInput
+                value={taxRateText ?? numberText(values.tax_rate || 20)}
+                onChange={(e) => {
+                  setTaxRateText(e.target.value);
+                  set('tax_rate', readTypedNumber(e.target.value));
+                }}
               />
             </FormField>
           </div>

@@ -1,6 +1,7 @@
 import type { FormEvent } from 'react';
 import type { StockMovementType } from '../data/records';
-import { ChoiceSelect, FormActions, FormField, inputClassName } from '../frame/form-field';
+import { ChoiceSelect, FormActions, FormField, inputClassName, NumberInput } from '../frame/form-field';
+import { stockLevelText } from './product-stock-badge';
 import type { StockMovementFields, TrackedProduct } from './stock-movement-plan';
 import { stockMovementStyles } from './stock-movement-styles';
 
@@ -46,20 +47,13 @@ export function StockMovementForm({ fields, onChange, products, recording, onCan
             <option value="">Seçiniz</option>
             {products.map((product) => (
               <option key={product.id} value={product.id}>
-                {`${product.name} (Mevcut: ${product.current_stock ?? 0} ${product.unit ?? ''})`}
+                {`${product.name} (Mevcut: ${stockLevelText(product)})`}
               </option>
             ))}
           </select>
         </FormField>
         <FormField label="Miktar">
-          <input
-            type="number"
-            step="0.01"
-            required
-            value={fields.quantity}
-            onChange={(e) => set('quantity', e.target.value)}
-            className={inputClassName}
-          />
+          <NumberInput required value={fields.quantity} onChange={(e) => set('quantity', e.target.value)} />
         </FormField>
         <FormField label="Açıklama / Fiş No / Not">
           <input value={fields.note} onChange={(e) => set('note', e.target.value)} className={inputClassName} />

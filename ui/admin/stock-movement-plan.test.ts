@@ -10,6 +10,7 @@ describe('stock movement checks', () => {
     ['-2', 'p1', 'Geçerli bir miktar girin'],
     ['', 'p1', 'Geçerli bir miktar girin'],
     ['abc', '', 'Geçerli bir miktar girin'],
+    ['2 kasa', 'p1', 'Geçerli bir miktar girin'],
     ['2', '', 'Ürün seçin'],
     ['2', 'gone', 'Ürün bulunamadı'],
   ])('quantity %j of product %j is refused with %s', (quantity, productId, problem) => {
@@ -20,9 +21,11 @@ describe('stock movement checks', () => {
     expect(
       planStockMovement({ productId: 'p1', quantity: '10', movementType: 'Adjustment', note: 'sayım' }, tracked),
     ).toEqual({ input: { productId: 'p1', type: 'Adjustment', quantity: 10, notes: 'sayım' } });
-    expect(planStockMovement({ ...emptyStockMovement, productId: 'p1', quantity: '0.25' }, tracked)).toEqual({
-      input: { productId: 'p1', type: 'In', quantity: 0.25, notes: '' },
-    });
+    for (const quantity of ['0.25', '0,25']) {
+      expect(planStockMovement({ ...emptyStockMovement, productId: 'p1', quantity }, tracked)).toEqual({
+        input: { productId: 'p1', type: 'In', quantity: 0.25, notes: '' },
+      });
+    }
   });
 });
 

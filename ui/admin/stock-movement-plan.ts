@@ -1,6 +1,6 @@
 import type { StockMovementInput } from '../data/operations';
 import type { Id, ProductRecord, StockMovementType } from '../data/records';
-import { readDecimal } from '../frame/form-number';
+import { readTypedNumber } from '../frame/form-number';
 
 export type TrackedProduct = Pick<ProductRecord, 'id' | 'name' | 'current_stock' | 'unit' | 'track_stock'>;
 
@@ -21,8 +21,8 @@ export function planStockMovement(
   fields: StockMovementFields,
   trackedIds: readonly Id[],
 ): { problem: string } | { input: StockMovementInput } {
-  const quantity = readDecimal(fields.quantity, Number.NaN);
-  if (!(quantity > 0)) return { problem: 'Geçerli bir miktar girin' };
+  const quantity = readTypedNumber(fields.quantity);
+  if (quantity === null || quantity <= 0) return { problem: 'Geçerli bir miktar girin' };
   if (fields.productId === '') return { problem: 'Ürün seçin' };
   if (!trackedIds.includes(fields.productId)) return { problem: 'Ürün bulunamadı' };
   return {

@@ -19,20 +19,20 @@ import {
   type TrackedProduct,
 } from './stock-movement-plan';
 import { stockMovementStyle } from './stock-movement-styles';
-import { readRows } from '../data/read-rows';
+import { readAllRows } from '../data/read-rows';
 import { showFailure } from '../frame/show-failure';
 
 type MovementRow = StockMovementRecord & { products: { name: string; unit: string | null } | null };
 
 const trackedProducts = queryOptions({
   queryKey: stockKeys.trackedProducts,
-  queryFn: async () =>
-    (await readRows<TrackedProduct[] | null>(
+  queryFn: () =>
+    readAllRows<TrackedProduct>(() =>
       BackendClient.from('products')
         .select('id, name, current_stock, unit, track_stock')
         .eq('track_stock', true)
         .or(ActiveRowFilter),
-    )) ?? [],
+    ),
 });
 
 const movements = newestRowsQuery<MovementRow>(stockKeys.movements, 'stock_movements', '*, products(name, unit)');

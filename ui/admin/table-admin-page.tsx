@@ -3,8 +3,8 @@ import { softDelete } from '../data/active-rows';
 import { BackendClient } from '../data/backend-client';
 import { areaKeys, tableKeys } from '../data/query-keys';
 import { TableStatus, TableType, type TableRecord } from '../data/records';
-import { ChoiceSelect, FormField, inputClassName } from '../frame/form-field';
-import { numberText, readCount } from '../frame/form-number';
+import { ChoiceSelect, FormField, inputClassName, NumberInput } from '../frame/form-field';
+import { numberText, readCount, unreadableNumber } from '../frame/form-number';
 import { RecordCard } from '../frame/record-card';
 import { bindText, useRecordForm } from '../frame/record-form';
 import { RecordListPage } from '../frame/record-list-page';
@@ -61,12 +61,16 @@ export function TableAdminPage() {
   const writes = useRecordWrites(form, {
     page: 'tables',
     check: (f) =>
-      f.name.trim() === '' ? 'Masa/Şezlong adı zorunludur' : f.areaId === '' ? 'Lütfen bir alan seçin' : null,
+      f.name.trim() === ''
+        ? 'Masa/Şezlong adı zorunludur'
+        : f.areaId === ''
+          ? 'Lütfen bir alan seçin'
+          : unreadableNumber([f.capacity], readCount),
     toPayload: ({ fields: f, changed }) => ({
       area_id: f.areaId,
       name: f.name,
       type: f.type,
-      capacity: readCount(f.capacity, 1),
+      capacity: readCount(f.capacity) ?? 1,
       // The floor changes a table's status all evening: only a status chosen here is written.
       ...(changed('status') ? { status: f.status } : {}),
     }),
@@ -116,13 +120,7 @@ export function TableAdminPage() {
             <ChoiceSelect choices={tableTypeLabels} {...bindText(form, 'type')} />
           </FormField>
           <FormField label="Kapasite (Kişi)">
-            <input
-              type="number"
-              min={1}
-              step={1}
-              {...bindText(form, 'capacity')}
-              className={inputClassName}
-            />
+            <NumberInput inputMode="numeric" {...bindText(form, 'capacity')} />
           </FormField>
           <FormField label="Mevcut Durum">
             <ChoiceSelect choices={tableStatusLabels} {...bindText(form, 'status')} />

@@ -84,7 +84,8 @@ describe('decidePayment', () => {
   it.each([
     { text: '10.01', remaining: 10, accepted: 10.01 },
     { text: '60', remaining: 99, accepted: 60 },
-    { text: '12.345abc', remaining: 20, accepted: 12.345 },
+    { text: '12.345', remaining: 20, accepted: 12.345 },
+    { text: '90,50', remaining: 90.5, accepted: 90.5 },
     { text: '1.00', remaining: 1.0 - 0.01, accepted: 1 },
   ])('accepts $text against $remaining', ({ text, remaining, accepted }) => {
     expect(decidePayment(text, 'Complimentary', remaining)).toEqual({ entry: { method: 'Complimentary', amount: accepted } });
@@ -96,6 +97,8 @@ describe('decidePayment', () => {
     { text: '0', remaining: 10, refusal: 'Geçerli bir tutar girin.' },
     { text: '-5', remaining: 10, refusal: 'Geçerli bir tutar girin.' },
     { text: 'abc', remaining: 10, refusal: 'Geçerli bir tutar girin.' },
+    { text: '1.250,50', remaining: 2000, refusal: 'Geçerli bir tutar girin.' },
+    { text: '12abc', remaining: 20, refusal: 'Geçerli bir tutar girin.' },
   ])('refuses "$text" against $remaining', ({ text, remaining, refusal }) => {
     expect(decidePayment(text, 'Cash', remaining)).toEqual({ refusal });
   });

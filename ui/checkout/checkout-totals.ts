@@ -1,3 +1,4 @@
+import { readTypedNumber } from '../frame/form-number';
 import { formatAmount, toHundredths } from '../frame/money';
 import type { PaymentEntry, PaymentMethod } from '../data/records';
 
@@ -86,10 +87,10 @@ export function storedFigures(
 
 export type PaymentDecision = { entry: PaymentEntry } | { refusal: string };
 
-/** Reads the typed amount (its leading number) and accepts it as a payment or says why not. */
+/** Reads the typed amount ("90,50" or "90.50") and accepts it as a payment or says why not. */
 export function decidePayment(amountText: string, method: PaymentMethod, remaining: number): PaymentDecision {
-  const amount = Number.parseFloat(amountText);
-  if (!Number.isFinite(amount) || amount <= 0) return { refusal: 'Geçerli bir tutar girin.' };
+  const amount = readTypedNumber(amountText);
+  if (amount === null || amount <= 0) return { refusal: 'Geçerli bir tutar girin.' };
   if (toHundredths(amount) > toHundredths(remaining) + toleranceHundredths) {
     return { refusal: `Kalan tutardan (${formatAmount(remaining)}) fazla ödeme alamazsınız.` };
   }

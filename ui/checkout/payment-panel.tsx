@@ -1,4 +1,5 @@
 import type { PaymentEntry, PaymentMethod } from '../data/records';
+import { NumberInput } from '../frame/form-field';
 import { formatAmount, formatLira } from '../frame/money';
 import { isOverpaid } from './checkout-totals';
 
@@ -29,9 +30,7 @@ export function PaymentPanel({ remaining, amountText, onAmountText, payments, on
         </p>
       ) : null}
       <div className="flex gap-2">
-        <input
-          type="number"
-          step="any"
+        <NumberInput
           aria-label="Tutar"
           value={amountText}
           placeholder={all}

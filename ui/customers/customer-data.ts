@@ -5,13 +5,15 @@ import { readKey } from '../data/read-key';
 import type { CustomerRecord, Id } from '../data/records';
 import { saveRow } from '../frame/record-writes';
 import type { CustomerPayload } from './customer-fields';
-import { readRows } from '../data/read-rows';
+import { readAllRows } from '../data/read-rows';
 
 // The order screen reads the same key with other columns; this read keeps an entry of its own.
 const listShape = { select: '*', order: 'created_at.desc' } as const;
 
 export function fetchCustomers(): Promise<CustomerRecord[]> {
-  return readRows(BackendClient.from('customers').select(listShape.select).order('created_at', { ascending: false }));
+  return readAllRows(() =>
+    BackendClient.from('customers').select(listShape.select).order('created_at', { ascending: false }),
+  );
 }
 
 export const customerListQuery = queryOptions({

@@ -7,7 +7,7 @@ import type { Id, ReservationRecord, ReservationStatus } from '../data/records';
 import { saveRow } from '../frame/record-writes';
 import type { ReservationPayload } from './reservation-fields';
 import { tableToReserve } from './reservation-rules';
-import { readRows } from '../data/read-rows';
+import { readAllRows } from '../data/read-rows';
 
 export interface ListedReservation extends ReservationRecord {
   tables: { id: Id; name: string; areas: { name: string } | null } | null;
@@ -22,7 +22,9 @@ export interface TableChoice {
 const daySelect = '*, tables(id, name, areas(name))';
 
 export function fetchReservationsOf(day: string): Promise<ListedReservation[]> {
-  return readRows(BackendClient.from('reservations').select(daySelect).eq('date', day).order('time', { ascending: true }));
+  return readAllRows(() =>
+    BackendClient.from('reservations').select(daySelect).eq('date', day).order('time', { ascending: true }),
+  );
 }
 
 export function reservationDayQuery(day: string) {
@@ -33,7 +35,7 @@ export function reservationDayQuery(day: string) {
 const tableChoiceShape = { select: 'id, name, areas(name)', filter: ActiveRowFilter };
 
 export function fetchTableChoices(): Promise<TableChoice[]> {
-  return readRows(BackendClient.from('tables').select(tableChoiceShape.select).or(ActiveRowFilter));
+  return readAllRows(() => BackendClient.from('tables').select(tableChoiceShape.select).or(ActiveRowFilter));
 }
 
 export const tableChoiceQuery = queryOptions({

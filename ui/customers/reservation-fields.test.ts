@@ -45,12 +45,17 @@ describe('reservation form', () => {
 
   it.each([
     ['6', 6],
-    ['3.7', 3],
-    ['0', 2],
+    ['12,0', 12],
     ['', 2],
-    ['x', 2],
   ])('a guest count of %j is written as %i', (partySize, written) => {
-    expect(reservationPayload({ ...reservationDefaults('2026-06-20'), partySize }).party_size).toBe(written);
+    const fields = { ...reservationDefaults('2026-06-20'), customerName: 'Can', partySize };
+    expect(checkReservation(fields)).toBeNull();
+    expect(reservationPayload(fields).party_size).toBe(written);
+  });
+
+  it.each(['3,7', '0', '-2', 'x'])('refuses a guest count of %j before anything is sent', (partySize) => {
+    const fields = { ...reservationDefaults('2026-06-20'), customerName: 'Can', partySize };
+    expect(checkReservation(fields)).toBe('Geçerli bir sayı girin.');
   });
 
   it('refuses a name of blanks only', () => {

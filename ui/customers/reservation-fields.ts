@@ -1,5 +1,5 @@
 import type { ReservationRecord, ReservationStatus } from '../data/records';
-import { readCount } from '../frame/form-number';
+import { readCount, unreadableNumber } from '../frame/form-number';
 import { timeOfDay } from './reservation-rules';
 
 /** The reservation form, each field as the text of its input. */
@@ -45,14 +45,14 @@ export function reservationFields(row: ReservationRecord): ReservationFields {
 /** Every column but the id, which the service makes. */
 export type ReservationPayload = Omit<ReservationRecord, 'id'>;
 
-/** All eight columns on every save; no table is null, a count that reads as none or 0 is 2. */
+/** All eight columns on every save; no table is null, a count left blank is 2. */
 export function reservationPayload(fields: ReservationFields): ReservationPayload {
   return {
     customer_name: fields.customerName,
     phone: fields.phone,
     date: fields.date,
     time: fields.time,
-    party_size: readCount(fields.partySize, 2),
+    party_size: readCount(fields.partySize) ?? 2,
     table_id: fields.assignedTableId === '' ? null : fields.assignedTableId,
     notes: fields.notes,
     status: fields.status,
@@ -60,5 +60,7 @@ export function reservationPayload(fields: ReservationFields): ReservationPayloa
 }
 
 export function checkReservation(fields: ReservationFields): string | null {
-  return fields.customerName.trim() === '' ? 'Müşteri adı zorunludur' : null;
+  return fields.customerName.trim() === ''
+    ? 'Müşteri adı zorunludur'
+    : unreadableNumber([fields.partySize], readCount);
 }

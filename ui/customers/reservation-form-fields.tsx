@@ -1,4 +1,4 @@
-import { FormField, inputClassName } from '../frame/form-field';
+import { FormField, inputClassName, NumberInput } from '../frame/form-field';
 import { bindText, type RecordForm } from '../frame/record-form';
 import type { TableChoice } from './reservation-data';
 import type { ReservationFields } from './reservation-fields';
@@ -28,7 +28,7 @@ export function ReservationFormFields({ form, tables }: ReservationFormFieldsPro
         <input type="time" required className={pickerClassName} {...bindText(form, 'time')} />
       </FormField>
       <FormField label="Kişi Sayısı">
-        <input type="number" min={1} required className={inputClassName} {...bindText(form, 'partySize')} />
+        <NumberInput inputMode="numeric" required {...bindText(form, 'partySize')} />
       </FormField>
       <FormField label="Tahsis Edilecek Masa/Şezlong">
         <select className={inputClassName} {...bindText(form, 'assignedTableId')}>

@@ -123,7 +123,7 @@ export interface ProductRecord {
   tax_rate: number;
   department: Department;
   track_stock: boolean;
-  current_stock: number;
+  current_stock: number | null;
   min_stock: number | null;
   unit: string | null;
   is_active: boolean | null;

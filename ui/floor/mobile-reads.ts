@@ -5,20 +5,22 @@ import { BackendClient } from '../data/backend-client';
 import { isNoRowError } from '../data/errors';
 import { mobileKeys } from '../data/query-keys';
 import type { CategoryRecord, Id, OrderItemRecord, OrderRecord, ProductRecord, TableRecord } from '../data/records';
-import { readRows } from '../data/read-rows';
+import { readAllRows, readRows } from '../data/read-rows';
 
 export type MobileSentItem = OrderItemRecord & { products: { name: string; price: number } | null };
 
 export const mobileTablesQuery = queryOptions({
   queryKey: mobileKeys.tables,
   queryFn: () =>
-    readRows<TableRecord[]>(BackendClient.from('tables').select('*').or(ActiveRowFilter).order('name', { ascending: true })),
+    readAllRows<TableRecord>(() =>
+      BackendClient.from('tables').select('*').or(ActiveRowFilter).order('name', { ascending: true }),
+    ),
 });
 
 export const mobileCategoriesQuery = queryOptions({
   queryKey: mobileKeys.categories,
   queryFn: () =>
-    readRows<CategoryRecord[]>(
+    readAllRows<CategoryRecord>(() =>
       BackendClient.from('categories').select('*').or(ActiveRowFilter).order('name', { ascending: true }),
     ),
 });
@@ -26,7 +28,7 @@ export const mobileCategoriesQuery = queryOptions({
 export const mobileProductsQuery = queryOptions({
   queryKey: mobileKeys.products,
   queryFn: () =>
-    readRows<ProductRecord[]>(
+    readAllRows<ProductRecord>(() =>
       BackendClient.from('products').select('*').or(ActiveRowFilter).order('name', { ascending: true }),
     ),
 });

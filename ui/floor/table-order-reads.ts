@@ -5,7 +5,7 @@ import { BackendClient } from '../data/backend-client';
 import { categoryKeys, customerKeys, orderItemKeys, orderKeys, productKeys, tableKeys } from '../data/query-keys';
 import { readKey } from '../data/read-key';
 import type { CategoryRecord, CustomerRecord, Department, Id, OrderItemRecord, OrderRecord, ProductRecord, TableRecord } from '../data/records';
-import { readRows } from '../data/read-rows';
+import { readAllRows, readRows } from '../data/read-rows';
 
 export type TableWithArea = TableRecord & { areas: { name: string } | null };
 export type CustomerChoice = Pick<CustomerRecord, 'id' | 'full_name'>;
@@ -22,19 +22,19 @@ export function orderTableQuery(tableId: Id) {
 export const orderCategoriesQuery = queryOptions({
   queryKey: readKey(categoryKeys.all, { select: '*', filter: ActiveRowFilter, order: 'sort_order' }),
   queryFn: () =>
-    readRows<CategoryRecord[]>(
+    readAllRows<CategoryRecord>(() =>
       BackendClient.from('categories').select('*').or(ActiveRowFilter).order('sort_order', { ascending: true }),
     ),
 });
 
 export const orderProductsQuery = queryOptions({
   queryKey: readKey(productKeys.all, { select: '*', filter: ActiveRowFilter }),
-  queryFn: () => readRows<ProductRecord[]>(BackendClient.from('products').select('*').or(ActiveRowFilter)),
+  queryFn: () => readAllRows<ProductRecord>(() => BackendClient.from('products').select('*').or(ActiveRowFilter)),
 });
 
 export const orderCustomersQuery = queryOptions({
   queryKey: readKey(customerKeys.all, { select: 'id, full_name' }),
-  queryFn: () => readRows<CustomerChoice[]>(BackendClient.from('customers').select('id, full_name')),
+  queryFn: () => readAllRows<CustomerChoice>(() => BackendClient.from('customers').select('id, full_name')),
 });
 
 /** The table's one open order, or null; two open orders fail the read. */

@@ -5,14 +5,14 @@ import { BackendClient } from '../data/backend-client';
 import { areaKeys, tableKeys } from '../data/query-keys';
 import { readKey } from '../data/read-key';
 import type { AreaRecord, TableRecord } from '../data/records';
-import { readRows } from '../data/read-rows';
+import { readAllRows } from '../data/read-rows';
 
 export type AreaTab = Pick<AreaRecord, 'id' | 'name'>;
 
 export const overviewAreasQuery = queryOptions({
   queryKey: readKey(areaKeys.all, { select: 'id, name', filter: ActiveRowFilter, order: 'sort_order' }),
   queryFn: () =>
-    readRows<AreaTab[]>(
+    readAllRows<AreaTab>(() =>
       BackendClient.from('areas').select('id, name').or(ActiveRowFilter).order('sort_order', { ascending: true }),
     ),
 });
@@ -20,7 +20,7 @@ export const overviewAreasQuery = queryOptions({
 export const overviewTablesQuery = queryOptions({
   queryKey: readKey(tableKeys.all, { select: '*', filter: ActiveRowFilter, order: 'name' }),
   queryFn: () =>
-    readRows<TableRecord[]>(
+    readAllRows<TableRecord>(() =>
       BackendClient.from('tables').select('*').or(ActiveRowFilter).order('name', { ascending: true }),
     ),
 });

@@ -1,4 +1,4 @@
-import type { ReactNode, SelectHTMLAttributes } from 'react';
+import type { InputHTMLAttributes, ReactNode, SelectHTMLAttributes } from 'react';
 
 /** The look of every text input, select and text area of the forms. */
 export const inputClassName =
@@ -12,6 +12,14 @@ export function FormField({ label, children, wide = false }: { label: string; ch
       {children}
     </label>
   );
+}
+
+/**
+ * A number field: a text input, so that "12,50" and "12.50" both reach the one reader
+ * (form-number) whatever the web view's locale; phones still offer their number keyboard.
+ */
+export function NumberInput(input: InputHTMLAttributes<HTMLInputElement>) {
+  return <input type="text" inputMode="decimal" autoComplete="off" className={inputClassName} {...input} />;
 }
 
 type ChoiceSelectProps = SelectHTMLAttributes<HTMLSelectElement> & {
