@@ -9,7 +9,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { test } from "node:test";
-import { desktopSession, localServiceSession, runProgram } from "./harness.mjs";
+import { desktopSession, localServiceSession, pageHelpers, runProgram, signInLines } from "./harness.mjs";
 
 const [probe, service, uiFolder] = process.argv.slice(2);
 const ready = existsSync(service) && existsSync(`${uiFolder}/package.json`) && existsSync(`${uiFolder}/node_modules`);
@@ -121,20 +121,9 @@ async function prepare() {
   await makeDay(local.url, key, accounts);
 }
 
-const exportBoth = () => `
-const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-const until = async (check) => { while (!check()) await frame(); };
-const field = (text) => [...document.querySelectorAll("label")].find((l) => l.textContent.trim() === text)?.control;
-const button = (text) => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
-const set = (input, value) => {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-};
+const exportBoth = () => `${pageHelpers}
 const noticeText = () => [...document.querySelectorAll('[role="status"]')].map((n) => n.textContent).join("|");
-await until(() => field("E-posta") && field("Şifre") && button("Giriş Yap"));
-set(field("E-posta"), ${JSON.stringify(cashierAccount?.email)});
-set(field("Şifre"), ${JSON.stringify(cashierAccount?.password)});
-button("Giriş Yap").click();
+${signInLines(cashierAccount)}
 await until(() => document.querySelector('aside nav a[href="/reports"]'));
 document.querySelector('aside nav a[href="/reports"]').click();
 await until(() => button("CSV İndir"));

@@ -154,6 +154,34 @@ export function desktopSession() {
   return session;
 }
 
+// The start of a page script: wait a frame or until a check holds, find a labelled field or a
+// button by its text, set an input's value as typing does.
+export const pageHelpers = `
+const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+const until = async (check) => { while (!check()) await frame(); };
+const field = (text) => [...document.querySelectorAll("label")].find((l) => l.textContent.trim() === text)?.control;
+const button = (text) => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
+const set = (input, value) => {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+};
+`;
+
+// Page script lines (after pageHelpers): sign in with the account, wait for the start screen.
+export const signInLines = (account) => `
+await until(() => field("E-posta") && field("Şifre") && button("Giriş Yap"));
+set(field("E-posta"), ${JSON.stringify(account?.email)});
+set(field("Şifre"), ${JSON.stringify(account?.password)});
+button("Giriş Yap").click();
+await until(() => location.pathname === "/dashboard");
+`;
+
+// Page script lines (after signInLines): open the checkout of an order inside the page.
+export const openCheckoutLines = (orderId) => `
+history.pushState({}, "", "/cashier/checkout/${orderId}");
+dispatchEvent(new PopStateEvent("popstate"));
+`;
+
 // A local service with the demo venue in the session's home, and the interface built for its
 // address (fixed at build time) into the home's "dist", for the program's --ui-folder. Stopped
 // after the file's tests. `service.url`, `service.accountsFile`, `service.dist`.

@@ -7,7 +7,7 @@ import { existsSync } from "node:fs";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { readAccounts, staff } from "../e2e/checkout-venue.mjs";
-import { desktopSession, localServiceSession, runProgram } from "./harness.mjs";
+import { desktopSession, localServiceSession, openCheckoutLines, pageHelpers, runProgram, signInLines } from "./harness.mjs";
 
 const run = promisify(execFile);
 const [probe, serviceBinary, uiFolder] = process.argv.slice(2);
@@ -33,22 +33,9 @@ async function billOf9050(accounts) {
 
 // Signs in, opens the checkout and focuses the amount field; once the typed text stands there,
 // takes it in cash and closes the bill, after the script has answered.
-const script = (accounts, orderId) => `
-const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-const until = async (check) => { while (!check()) await frame(); };
-const field = (text) => [...document.querySelectorAll("label")].find((l) => l.textContent.trim() === text)?.control;
-const button = (text) => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
-const set = (input, value) => {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-};
-await until(() => field("E-posta") && button("Giriş Yap"));
-set(field("E-posta"), ${JSON.stringify(accounts.cashier.email)});
-set(field("Şifre"), ${JSON.stringify(accounts.cashier.password)});
-button("Giriş Yap").click();
-await until(() => location.pathname === "/dashboard");
-history.pushState({}, "", "/cashier/checkout/${orderId}");
-dispatchEvent(new PopStateEvent("popstate"));
+const script = (accounts, orderId) => `${pageHelpers}
+${signInLines(accounts.cashier)}
+${openCheckoutLines(orderId)}
 await until(() => document.querySelector('[aria-label="Tutar"]') && button("Nakit"));
 const amount = document.querySelector('[aria-label="Tutar"]');
 amount.focus();

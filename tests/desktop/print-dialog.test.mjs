@@ -7,7 +7,7 @@ import { existsSync } from "node:fs";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { makeVenue, readAccounts, sendBill, staff } from "../e2e/checkout-venue.mjs";
-import { desktopSession, localServiceSession, runProgram } from "./harness.mjs";
+import { desktopSession, localServiceSession, openCheckoutLines, pageHelpers, runProgram, signInLines } from "./harness.mjs";
 
 const run = promisify(execFile);
 const [probe, serviceBinary, uiFolder] = process.argv.slice(2);
@@ -48,23 +48,10 @@ async function cancelPrintDialog(display, stopped) {
   return false;
 }
 
-const script = (accounts, orderId) => `
-const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-const until = async (check) => { while (!check()) await frame(); };
-const field = (text) => [...document.querySelectorAll("label")].find((l) => l.textContent.trim() === text)?.control;
-const button = (text) => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
+const script = (accounts, orderId) => `${pageHelpers}
 const link = (text) => [...document.querySelectorAll("a")].find((a) => a.textContent.trim() === text);
-const set = (input, value) => {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-};
-await until(() => field("E-posta") && button("Giriş Yap"));
-set(field("E-posta"), ${JSON.stringify(accounts.cashier.email)});
-set(field("Şifre"), ${JSON.stringify(accounts.cashier.password)});
-button("Giriş Yap").click();
-await until(() => location.pathname === "/dashboard");
-history.pushState({}, "", "/cashier/checkout/${orderId}");
-dispatchEvent(new PopStateEvent("popstate"));
+${signInLines(accounts.cashier)}
+${openCheckoutLines(orderId)}
 await until(() => button("Kasa Fişi"));
 button("Kasa Fişi").click();
 const printFrame = document.querySelector("body > iframe");

@@ -7,7 +7,7 @@ import { spawn, execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import net from "node:net";
 import { after, before, test } from "node:test";
-import { desktopSession, runProgram } from "./harness.mjs";
+import { desktopSession, pageHelpers, runProgram } from "./harness.mjs";
 
 const [probe, service, uiFolder] = process.argv.slice(2);
 const ready = existsSync(service) && existsSync(`${uiFolder}/package.json`) && existsSync(`${uiFolder}/node_modules`);
@@ -67,21 +67,13 @@ after(async () => {
   }
 });
 
-const helpers = `
-const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-const until = async (check) => { while (!check()) await frame(); };
-const field = (text) => [...document.querySelectorAll("label")].find((l) => l.textContent.trim() === text)?.control;
-const button = (text) => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
+const helpers = `${pageHelpers}
 const hasSession = () => Object.keys(localStorage).some((k) => k.endsWith("-auth-token"));
 `;
 
 test("the interface signs in inside the program and stays signed in after a restart", { skip: !ready && "the local service or the interface project is not built" }, async () => {
   const signIn = `${helpers}
 await until(() => location.pathname === "/login" && field("E-posta") && field("Şifre") && button("Giriş Yap"));
-const set = (input, value) => {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-};
 set(field("E-posta"), ${JSON.stringify(admin?.email)});
 set(field("Şifre"), ${JSON.stringify(admin?.password)});
 button("Giriş Yap").click();

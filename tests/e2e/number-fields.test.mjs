@@ -74,31 +74,26 @@ for (const [n, locale] of ['tr-TR', 'en-US'].entries()) {
       assert.equal((await one(`products?select=current_stock&name=eq.${name}`)).current_stock, 6);
     });
 
-    it('reads a capacity and refuses one that is no whole number', async () => {
-      await page.goto(`${baseUrl}/admin/tables`);
-      await page.getByRole('button', { name: '+ Yeni Masa/Şezlong Ekle' }).click();
-      await page.getByLabel('Adı/Numarası').fill(name);
-      await page.getByLabel('Kapasite (Kişi)').fill('2,5');
-      await page.getByRole('button', { name: 'Kaydet' }).click();
-      await notice(page, 'Geçerli bir sayı girin.');
-      await page.getByLabel('Kapasite (Kişi)').fill('6');
-      await page.getByRole('button', { name: 'Kaydet' }).click();
-      await notice(page, 'Masa başarıyla eklendi');
-      assert.equal((await one(`tables?select=capacity&name=eq.${name}`)).capacity, 6);
-    });
-
-    it('reads a guest count and refuses one that is no whole number', async () => {
-      await page.goto(`${baseUrl}/reservations`);
-      await page.getByRole('button', { name: '+ Yeni Rezervasyon' }).click();
-      await page.getByLabel('Müşteri Adı').fill(name);
-      await page.getByLabel('Kişi Sayısı').fill('3,5');
-      await page.getByRole('button', { name: 'Kaydet' }).click();
-      await notice(page, 'Geçerli bir sayı girin.');
-      await page.getByLabel('Kişi Sayısı').fill('4');
-      await page.getByRole('button', { name: 'Kaydet' }).click();
-      await notice(page, 'Rezervasyon başarıyla eklendi');
-      assert.equal((await one(`reservations?select=party_size&customer_name=eq.${name}`)).party_size, 4);
-    });
+    const counts = [
+      { what: 'capacity', path: '/admin/tables', add: '+ Yeni Masa/Şezlong Ekle', nameLabel: 'Adı/Numarası',
+        label: 'Kapasite (Kişi)', saved: 'Masa başarıyla eklendi', read: `tables?select=capacity&name=eq.${name}` },
+      { what: 'guest count', path: '/reservations', add: '+ Yeni Rezervasyon', nameLabel: 'Müşteri Adı',
+        label: 'Kişi Sayısı', saved: 'Rezervasyon başarıyla eklendi', read: `reservations?select=party_size&customer_name=eq.${name}` },
+    ];
+    for (const c of counts) {
+      it(`reads a ${c.what} and refuses one that is no whole number`, async () => {
+        await page.goto(`${baseUrl}${c.path}`);
+        await page.getByRole('button', { name: c.add }).click();
+        await page.getByLabel(c.nameLabel).fill(name);
+        await page.getByLabel(c.label).fill('2,5');
+        await page.getByRole('button', { name: 'Kaydet' }).click();
+        await notice(page, 'Geçerli bir sayı girin.');
+        await page.getByLabel(c.label).fill('6');
+        await page.getByRole('button', { name: 'Kaydet' }).click();
+        await notice(page, c.saved);
+        assert.deepEqual(Object.values(await one(c.read)), [6]);
+      });
+    }
 
     it('lets the tax rate be cleared and retyped, and saves it read with a comma', async () => {
       await page.goto(`${baseUrl}/admin/settings`);
