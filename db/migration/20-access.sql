@@ -44,9 +44,6 @@ union all
 select r, 'order_items', 'update', array['status']
 from unnest(array['admin', 'waiter', 'cashier', 'kitchen', 'bar']) r
 union all
--- day-end reports; an order's status changes only through the operations
-select r, 'end_of_day_reports', 'insert', null from unnest(array['admin', 'cashier']) r
-union all
 -- the customer register; the spend is raised only by the close
 select r, 'customers', a, case when a = 'update' then array['full_name', 'phone', 'email', 'notes', 'tag'] end
 from unnest(array['admin', 'cashier']) r, unnest(array['insert', 'update', 'delete']) a
@@ -182,10 +179,6 @@ begin
     end loop;
 end
 $$;
-
--- The report names the user who closed the day: the signed-in user, never another.
-alter policy end_of_day_reports_insert on public.end_of_day_reports
-    with check ((select private.may('end_of_day_reports', 'insert')) and closed_by = (select auth.uid()));
 
 -- A new customer's spend starts at 0; only a close raises it.
 alter policy customers_insert on public.customers

@@ -427,61 +427,110 @@ exception
 end
 $$;
 
--- The day close in one transaction, from the snapshot the page computed its report from.
-create function public.close_business_day(p_report jsonb, p_open_order_count integer,
-                                          p_pending_item_count integer)
+-- The day close in one transaction. The report is the service's own, computed from the business
+-- day's rows by the dashboard's rules: rows in the order they were stored, unrounded sums in that
+-- order, products and staff keyed by name, best-first lists that keep the first occurrence ahead
+-- among equals. Of the page's report only the start is read, to find a day closed meanwhile.
+create function public.close_business_day(p_report jsonb)
 returns text
 language plpgsql security definer set search_path = '' as $$
 declare
     v_user uuid := private.require_call('close_business_day');
-    v_start timestamptz := private.json_timestamp(p_report -> 'business_day_start');
-    v_end timestamptz := private.json_timestamp(p_report -> 'business_day_end');
+    v_given timestamptz := private.json_timestamp(p_report -> 'business_day_start');
+    v_start timestamptz;
+    v_end timestamptz;
+    v_day record;
     v_id uuid;
 begin
-    if jsonb_typeof(p_report) is distinct from 'object' or v_start is null or v_end is null
-       or private.json_number(p_report -> 'total_revenue') is null
-       or private.json_number(p_report -> 'cash_total') is null
-       or private.json_number(p_report -> 'card_total') is null
-       or private.json_number(p_report -> 'transfer_total') is null
-       or private.json_count(p_report -> 'order_count') is null
-       or private.json_count(p_report -> 'closed_order_count') is null
-       or private.json_count(p_report -> 'open_order_count') is null
-       or jsonb_typeof(p_report -> 'top_products') is distinct from 'array'
-       or jsonb_typeof(p_report -> 'staff_performance') is distinct from 'array'
-       or jsonb_typeof(p_report -> 'payment_breakdown') is distinct from 'object'
-       or coalesce(p_open_order_count < 0 or p_pending_item_count < 0, true) then
+    if jsonb_typeof(p_report) is distinct from 'object' or v_given is null then
         perform private.refuse('Geçersiz istek');
     end if;
+    -- As in every operation, a number beyond a double's range is refused, read or not.
+    perform (n #>> '{}')::double precision
+    from jsonb_path_query(p_report, '$.**') n
+    where jsonb_typeof(n) = 'number';
     -- One close at a time: a second one waits here, then finds the day already closed.
     lock table public.end_of_day_reports in exclusive mode;
     if exists (select 1 from public.tables t where t.status = 'WaitingForBill') then
         perform private.refuse('Hesap bekleyen masalar var. Ödemelerini tamamlayıp adisyonlarını kapatın.');
     end if;
-    if v_start is distinct from coalesce((select max(r.business_day_end) from public.end_of_day_reports r),
-                                         'epoch'::timestamptz) then
+    v_start := coalesce((select max(r.business_day_end) from public.end_of_day_reports r), 'epoch'::timestamptz);
+    if v_given is distinct from v_start then
         perform private.refuse('Gün sonu başka bir cihazda zaten kapatıldı.');
     end if;
+    v_end := clock_timestamp();
+    if v_end <= v_start then
+        perform private.refuse('Gün sonu, iş gününün başlangıcından önce kapatılamaz.');
+    end if;
 
-    if p_open_order_count > 0 then
+    -- One statement, so that every figure comes from the same rows.
+    with day_orders as (
+        select o.status, coalesce(o.total_amount, 0) as total,
+               coalesce(nullif(p.full_name, ''), 'Bilinmiyor') as waiter,
+               row_number() over (order by o.created_at, o.id) as position
+        from public.orders o
+        left join public.profiles p on p.id = o.waiter_id
+        where o.created_at >= v_start and o.created_at < v_end
+    ), day_payments as (
+        select p.method, coalesce(p.amount, 0) as amount,
+               row_number() over (order by p.created_at, p.id) as position
+        from public.payments p
+        where p.created_at >= v_start and p.created_at < v_end
+    ), day_items as (
+        select i.status, i.quantity, coalesce(nullif(pr.name, ''), 'Bilinmeyen Ürün') as product,
+               row_number() over (order by i.created_at, i.id) as position
+        from public.order_items i
+        left join public.products pr on pr.id = i.product_id
+        where i.created_at >= v_start and i.created_at < v_end
+    ), staff as (
+        select waiter as name, count(*) as orders,
+               sum(case when status = 'Closed' then total else 0 end order by position) as total,
+               min(position) as first
+        from day_orders
+        group by waiter
+        order by orders desc, first
+        limit 5
+    ), products as (
+        select product as name, sum(quantity) as qty, min(position) as first
+        from day_items
+        where status = 'Delivered'
+        group by product
+        order by qty desc, first
+        limit 5
+    )
+    select
+        (select count(*) from day_orders) as order_count,
+        (select count(*) filter (where status = 'Closed') from day_orders) as closed_order_count,
+        (select count(*) filter (where status = 'Open') from day_orders) as open_order_count,
+        (select count(*) filter (where status in ('Pending', 'Preparing')) from day_items) as pending_item_count,
+        coalesce((select sum(total order by position) filter (where status = 'Closed') from day_orders), 0) as total_revenue,
+        coalesce((select sum(amount order by position) filter (where method = 'Cash') from day_payments), 0) as cash_total,
+        coalesce((select sum(amount order by position) filter (where method = 'CreditCard') from day_payments), 0) as card_total,
+        coalesce((select sum(amount order by position) filter (where method = 'Transfer') from day_payments), 0) as transfer_total,
+        coalesce((select jsonb_agg(jsonb_build_object('name', name, 'qty', qty) order by qty desc, first)
+                  from products), '[]'::jsonb) as top_products,
+        coalesce((select jsonb_agg(jsonb_build_object('name', name, 'count', orders, 'total', total)
+                                   order by orders desc, first)
+                  from staff), '[]'::jsonb) as staff_performance
+    into v_day;
+
+    -- The write-offs go by the day's rows as they were before them.
+    if v_day.open_order_count > 0 then
         update public.orders set status = 'Closed' where status = 'Open';
     end if;
-    if p_pending_item_count > 0 then
+    if v_day.pending_item_count > 0 then
         update public.order_items set status = 'Delivered' where status in ('Pending', 'Preparing');
     end if;
     insert into public.end_of_day_reports (
         business_day_start, business_day_end, total_revenue, cash_total, card_total,
         transfer_total, order_count, closed_order_count, open_order_count, top_products,
         staff_performance, payment_breakdown, closed_by)
-    values (v_start, v_end,
-            private.json_number(p_report -> 'total_revenue'),
-            private.json_number(p_report -> 'cash_total'),
-            private.json_number(p_report -> 'card_total'),
-            private.json_number(p_report -> 'transfer_total'),
-            private.json_count(p_report -> 'order_count'),
-            private.json_count(p_report -> 'closed_order_count'),
-            private.json_count(p_report -> 'open_order_count'),
-            p_report -> 'top_products', p_report -> 'staff_performance',
-            p_report -> 'payment_breakdown', v_user)
+    values (v_start, v_end, v_day.total_revenue, v_day.cash_total, v_day.card_total,
+            v_day.transfer_total, v_day.order_count, v_day.closed_order_count,
+            v_day.open_order_count, v_day.top_products, v_day.staff_performance,
+            jsonb_build_object('cash', v_day.cash_total, 'card', v_day.card_total,
+                               'transfer', v_day.transfer_total),
+            v_user)
     returning id into v_id;
     return v_id::text;
 exception
@@ -495,12 +544,12 @@ revoke all on function public.send_order(text, jsonb, text, text) from public;
 revoke all on function public.close_order(text, double precision, double precision, jsonb, jsonb) from public;
 revoke all on function public.request_bill(text) from public;
 revoke all on function public.record_stock_movement(text, text, double precision, text) from public;
-revoke all on function public.close_business_day(jsonb, integer, integer) from public;
+revoke all on function public.close_business_day(jsonb) from public;
 grant execute on function public.send_order(text, jsonb, text, text) to anon, authenticated;
 grant execute on function public.close_order(text, double precision, double precision, jsonb, jsonb) to anon, authenticated;
 grant execute on function public.request_bill(text) to anon, authenticated;
 grant execute on function public.record_stock_movement(text, text, double precision, text) to anon, authenticated;
-grant execute on function public.close_business_day(jsonb, integer, integer) to anon, authenticated;
+grant execute on function public.close_business_day(jsonb) to anon, authenticated;
 revoke all on function private.require_call(text), private.refuse(text), private.at_position(bigint),
     private.to_uuid(text), private.json_number(jsonb), private.json_count(jsonb),
     private.out_of_range(), private.hundredths(double precision),

@@ -135,17 +135,12 @@ test('20 simultaneous stock movements each count', async () => {
     assert.equal(journal.n, 20);
 });
 
-test('8 simultaneous day closes of one snapshot store one report', async () => {
+test('8 simultaneous day closes of one business day store one report', async () => {
     await call(users.waiter, 'send_order', sale(ids.tables[0], 'desktop'));
-    const report = {
-        business_day_start: '1970-01-01T00:00:00.000Z', business_day_end: '2026-12-14T23:00:00.000Z',
-        total_revenue: 0, cash_total: 0, card_total: 0, transfer_total: 0, order_count: 1,
-        closed_order_count: 0, open_order_count: 1, top_products: [], staff_performance: [],
-        payment_breakdown: { cash: 0, card: 0, transfer: 0 },
-    };
+    const report = { business_day_start: '1970-01-01T00:00:00.000Z' };
     const closers = [users.cashier, users.admin];
     const { ok, refused } = await settled(Array.from({ length: 8 }, (_, n) =>
-        call(closers[n % 2], 'close_business_day', { p_report: report, p_open_order_count: 1, p_pending_item_count: 1 })));
+        call(closers[n % 2], 'close_business_day', { p_report: report })));
     assert.equal(ok.length, 1);
     assert.equal(refused.length, 7);
     assert.ok(refused.every((e) => e.message === 'Gün sonu başka bir cihazda zaten kapatıldı.'), String(refused));

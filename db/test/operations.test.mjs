@@ -3,7 +3,7 @@
 import { after, test } from 'node:test';
 import { randomUUID } from 'node:crypto';
 import { caseTable, runCase } from '../../tests/cases/compare.mjs';
-import { addUser, call, owner, pool, reset, TABLES } from './lib.mjs';
+import { addUser, as, call, owner, pool, reset, TABLES } from './lib.mjs';
 
 after(() => pool.end());
 
@@ -22,7 +22,7 @@ function backend() {
     return {
         async addUser(role) {
             users[role] = randomUUID();
-            await addUser(users[role], `${role}@venue.test`, `${role} user`, role);
+            await addUser(users[role], `${role}@venue.test`, `Case ${role}`, role);
             return users[role];
         },
         async insert(name, values) {
@@ -43,6 +43,29 @@ function backend() {
             if (!who) throw new Error(`unknown caller ${as}`);
             try {
                 return { data: await call(who, fn, params) };
+            } catch (e) {
+                if (!e.code) throw e;
+                return { error: { code: e.code, message: e.message } };
+            }
+        },
+        // As the API runs a table write: the caller's role and claims, one transaction.
+        async write(caller, verb, name, values, match) {
+            const params = [];
+            const param = (v) => {
+                params.push(v);
+                return `$${params.length}`;
+            };
+            const table = `public.${checkTable(name)}`;
+            const where = Object.entries(match).map(([c, v]) => `${checkColumn(c)} = ${param(v)}`).join(' and ');
+            const columns = Object.keys(values ?? {}).map(checkColumn);
+            const sql = verb === 'insert'
+                ? `insert into ${table} (${columns.join(', ')}) values (${columns.map((c) => param(values[c])).join(', ')})`
+                : verb === 'update'
+                    ? `update ${table} set ${columns.map((c) => `${c} = ${param(values[c])}`).join(', ')} where ${where}`
+                    : `delete from ${table} where ${where}`;
+            try {
+                await as(caller === 'anon' ? 'anon' : users[caller], (client) => client.query(sql, params));
+                return {};
             } catch (e) {
                 if (!e.code) throw e;
                 return { error: { code: e.code, message: e.message } };

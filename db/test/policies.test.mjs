@@ -35,7 +35,8 @@ const cases = [
     ['cashier closes no order outside the operations', 'cashier', `update public.orders set status = 'Closed'`, { rows: 0 }],
     ['admin closes no order outside the operations', 'admin', `update public.orders set status = 'Closed'`, { rows: 0 }],
     ['cashier changes no total', 'cashier', `update public.orders set total_amount = 1`, { rows: 0 }],
-    ['cashier writes a day-end report as itself', 'cashier', `insert into public.end_of_day_reports (business_day_start, business_day_end, total_revenue, cash_total, card_total, transfer_total) values ('1970-01-01T00:00:00.000Z', now(), 0, 0, 0, 0)`, { rows: 1 }],
+    ['cashier writes no day-end report, even as itself', 'cashier', `insert into public.end_of_day_reports (business_day_start, business_day_end, total_revenue, cash_total, card_total, transfer_total) values ('1970-01-01T00:00:00.000Z', '2099-01-01T00:00:00.000Z', 0, 0, 0, 0)`, refused],
+    ['admin writes no day-end report', 'admin', `insert into public.end_of_day_reports (business_day_start, business_day_end, total_revenue, cash_total, card_total, transfer_total) values ('1970-01-01T00:00:00.000Z', now(), 0, 0, 0, 0)`, refused],
     ['cashier writes no report in another name', 'cashier', `insert into public.end_of_day_reports (business_day_end, total_revenue, cash_total, card_total, transfer_total, closed_by) values (now(), 0, 0, 0, 0, '${users.admin}')`, refused],
     ['admin stores no infinite price', 'admin', `update public.products set price = 'Infinity'`, { error: /^22003$/ }],
     ['admin stores no price that is not a number', 'admin', `insert into public.products (name, price, tax_rate) values ('X', 'NaN', 10)`, { error: /^22003$/ }],
@@ -118,7 +119,9 @@ test('the logo bucket is public, images only, with a size limit', async () => {
     assert.ok(bucket.allowed_mime_types.every((t) => t.startsWith('image/')));
 });
 
-test('a day-end report names the user who wrote it', async () => {
+test('the only day-end report is the day close\'s, in the name of the user who closed the day', async () => {
+    await owner(`update public.tables set status = 'Empty'`);
+    await call(users.cashier, 'close_business_day', { p_report: { business_day_start: '1970-01-01T00:00:00.000Z' } });
     const rows = await owner(`select closed_by from public.end_of_day_reports`);
     assert.deepEqual(rows, [{ closed_by: users.cashier }]);
 });

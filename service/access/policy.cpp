@@ -35,7 +35,8 @@ struct Grant {
     Rows rows = Rows::all;
 };
 
-// The anonymous key appears nowhere: it reaches no table. Anything not listed is refused.
+// The anonymous key appears nowhere: it reaches no table. Anything not listed is refused: the
+// day-end reports, for one, are written only by the day close.
 // Where a grant names columns, a read may show, filter and order by those columns only.
 constexpr std::array kGrants{
     // reads: the screens that all five roles can open read these
@@ -70,11 +71,6 @@ constexpr std::array kGrants{
     // floor: bill requests and reservations set a table's status; the displays move items
     Grant{"tables", U, kStaff, "status"},
     Grant{"order_items", U, kStaff, "status"},
-    // day close
-    Grant{"end_of_day_reports", I, kDesk,
-          "business_day_start,business_day_end,total_revenue,cash_total,card_total,"
-          "transfer_total,order_count,closed_order_count,open_order_count,top_products,"
-          "staff_performance,payment_breakdown"},
     // customer register
     Grant{"customers", I, kDesk, "full_name,phone,email,notes,tag"},
     Grant{"customers", U, kDesk, "full_name,phone,email,notes,tag"},

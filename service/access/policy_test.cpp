@@ -69,13 +69,14 @@ TEST(Policy, TableRights) {
         {R::bar, "order_items", Action::update, {"status"}, true},
         {R::kitchen, "order_items", Action::update, {"quantity"}, false},
         {R::kitchen, "order_items", Action::insert, {"status"}, false},
-        // day close; an order's status changes only through the operations
+        // day close; an order's status and the reports change only through the operations
         {R::cashier, "orders", Action::update, {"status"}, false},
         {R::admin, "orders", Action::update, {"status"}, false},
         {R::admin, "orders", Action::update, {"total_amount"}, false},
-        {R::cashier, "end_of_day_reports", Action::insert, {"total_revenue"}, true},
-        {R::cashier, "end_of_day_reports", Action::insert, {"closed_by"}, false},
-        {R::kitchen, "end_of_day_reports", Action::insert, {"total_revenue"}, false},
+        {R::cashier, "end_of_day_reports", Action::insert, {"total_revenue"}, false},
+        {R::admin, "end_of_day_reports", Action::insert, {}, false},
+        {R::admin, "end_of_day_reports", Action::update, {"business_day_end"}, false},
+        {R::cashier, "end_of_day_reports", Action::remove, {}, false},
         // customers and reservations
         {R::cashier, "customers", Action::insert, {"full_name", "tag"}, true},
         {R::cashier, "customers", Action::update, {"total_spent"}, false},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rpc/arithmetic.hpp"
+#include "rpc/day_figures.hpp"
 #include "rpc/refusals.hpp"
 #include "store/timestamp.hpp"
 
@@ -331,44 +332,47 @@ std::string close_business_day(store::Store& store, const auth::AuthContext& who
             s.reset();
             if (waiting) throw refused(kTablesWaitingForBill);
         }
-        std::string current_start = kFirstStart;
+        std::string start = kFirstStart;
         {
             auto& s = c.cached(
                 "SELECT business_day_end FROM end_of_day_reports WHERE business_day_end IS NOT "
                 "NULL ORDER BY business_day_end DESC LIMIT 1");
-            if (s.step()) current_start = s.column_text(0);
+            if (s.step()) start = s.column_text(0);
             s.reset();
         }
-        if (current_start != r.report.business_day_start) throw refused(kDayAlreadyClosed);
+        if (start != r.business_day_start) throw refused(kDayAlreadyClosed);
+        const std::string end = store::format_timestamp(std::chrono::system_clock::now());
+        if (end <= start) throw refused(kDayEndBeforeStart);
 
-        if (r.open_order_count > 0) {
+        // The report and the write-offs both go by the day's rows as they are before them.
+        const DayFigures day = read_day_figures(c, start, end);
+        if (day.open_order_count > 0) {
             c.cached("UPDATE orders SET status = 'Closed' WHERE status = 'Open'").run();
         }
-        if (r.pending_item_count > 0) {
+        if (day.pending_item_count > 0) {
             c.cached(
                  "UPDATE order_items SET status = 'Delivered' "
                  "WHERE status IN ('Pending', 'Preparing')")
                 .run();
         }
-        const auto& d = r.report;
         auto& insert = c.cached(
             "INSERT INTO end_of_day_reports (business_day_start, business_day_end, "
             "total_revenue, cash_total, card_total, transfer_total, order_count, "
             "closed_order_count, open_order_count, top_products, staff_performance, "
             "payment_breakdown, closed_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
             "RETURNING id");
-        insert.bind(1, d.business_day_start)
-            .bind(2, d.business_day_end)
-            .bind(3, d.total_revenue)
-            .bind(4, d.cash_total)
-            .bind(5, d.card_total)
-            .bind(6, d.transfer_total)
-            .bind(7, d.order_count)
-            .bind(8, d.closed_order_count)
-            .bind(9, d.open_order_count)
-            .bind(10, d.top_products)
-            .bind(11, d.staff_performance)
-            .bind(12, d.payment_breakdown)
+        insert.bind(1, start)
+            .bind(2, end)
+            .bind(3, day.total_revenue)
+            .bind(4, day.cash_total)
+            .bind(5, day.card_total)
+            .bind(6, day.transfer_total)
+            .bind(7, day.order_count)
+            .bind(8, day.closed_order_count)
+            .bind(9, day.open_order_count)
+            .bind(10, day.top_products)
+            .bind(11, day.staff_performance)
+            .bind(12, day.payment_breakdown)
             .bind(13, who.user_id);
         insert.step();
         std::string id = insert.column_text(0);

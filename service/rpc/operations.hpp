@@ -26,9 +26,10 @@ std::string request_bill(store::Store& store, const auth::AuthContext& who,
 double record_stock_movement(store::Store& store, const auth::AuthContext& who,
                              const StockMovementRequest& request);
 
-// The day close: refused while a table waits for the bill or when another close has already
-// ended the snapshot's business day; otherwise closes open orders and delivers waiting items
-// as the snapshot's counts call for, and stores the report in the caller's name. Returns the
+// The day close: refused while a table waits for the bill, when another close has already
+// ended the business day the page showed, or when the clock stands before the day's start;
+// otherwise closes open orders and delivers waiting items when the day has any, and stores
+// the day's report, computed from its rows before that, in the caller's name. Returns the
 // report's id.
 std::string close_business_day(store::Store& store, const auth::AuthContext& who,
                                const CloseBusinessDayRequest& request);

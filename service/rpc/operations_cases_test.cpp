@@ -168,17 +168,41 @@ struct CaseRun {
         }
     }
 
-    http::Response call(const std::string& as, const std::string& fn, const json::value& params) {
+    http::Response send(const std::string& as, const std::string& method, const std::string& path,
+                        const std::string& query, const std::string& body) {
         http::Request request;
-        request.method = "POST";
-        request.path = "/rest/v1/rpc/" + fn;
-        request.target = request.path;
+        request.method = method;
+        request.path = path;
+        request.query = query;
+        request.target = query.empty() ? path : path + "?" + query;
         const std::string token = as == "anon" ? anon_key : accounts.at(as).token;
         request.headers = {{"apikey", anon_key},
                            {"authorization", "Bearer " + token},
                            {"content-type", "application/json"}};
-        request.body = json::serialize(resolve(params));
+        request.body = body;
         return router.dispatch(request);
+    }
+
+    http::Response call(const std::string& as, const std::string& fn, const json::value& params) {
+        return send(as, "POST", "/rest/v1/rpc/" + fn, "", json::serialize(resolve(params)));
+    }
+
+    // A direct table write: insert of `values`, or update to them / delete of the rows whose
+    // columns equal `match`.
+    http::Response write(const std::string& as, const json::object& step) {
+        const std::string verb(step.at("rest").as_string());
+        std::string query;
+        if (auto* match = step.if_contains("match")) {
+            const json::value resolved = resolve(*match);
+            for (const auto& [column, value] : resolved.as_object()) {
+                if (!query.empty()) query += "&";
+                query += std::string(column) + "=eq." + std::string(value.as_string());
+            }
+        }
+        const auto* values = step.if_contains("values");
+        const char* method = verb == "insert" ? "POST" : verb == "update" ? "PATCH" : "DELETE";
+        return send(as, method, "/rest/v1/" + std::string(step.at("table").as_string()), query,
+                    values ? json::serialize(resolve(*values)) : "");
     }
 
     // The stored values themselves, so that an amount off in its last digit shows.
@@ -272,6 +296,16 @@ TEST_P(OperationCases, LeaveTheExpectedRows) {
     for (const auto& call_value : c.at("calls").as_array()) {
         const auto& call = call_value.as_object();
         SCOPED_TRACE("call " + std::to_string(index++));
+        if (call.contains("rest")) {
+            const std::string table(call.at("table").as_string());
+            const auto before = dump(run.rows(table));
+            auto response = run.write(std::string(call.at("as").as_string()), call);
+            if (response.status >= 400) {
+                EXPECT_EQ(json::parse(response.body).at("code"), "42501") << response.body;
+            }
+            EXPECT_EQ(dump(run.rows(table)), before) << "a refused write changed rows";
+            continue;
+        }
         auto response = run.call(std::string(call.at("as").as_string()),
                                  std::string(call.at("fn").as_string()), call.at("params"));
         if (auto* error = call.if_contains("error")) {

@@ -29,6 +29,8 @@ inline constexpr std::string_view kInvalidRequest = "Geçersiz istek";
 inline constexpr std::string_view kTablesWaitingForBill =
     "Hesap bekleyen masalar var. Ödemelerini tamamlayıp adisyonlarını kapatın.";
 inline constexpr std::string_view kDayAlreadyClosed = "Gün sonu başka bir cihazda zaten kapatıldı.";
+inline constexpr std::string_view kDayEndBeforeStart =
+    "Gün sonu, iş gününün başlangıcından önce kapatılamaz.";
 
 // 400 with the code a raised exception carries in the hosted database.
 http::ApiError refused(std::string_view message);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr double kMaxLineQuantity = 1'000;          // one line of a send
 constexpr double kMaxMovementQuantity = 1'000'000;  // one stock movement
-constexpr double kMaxCount = 2'147'483'647;         // the report's integer columns
 
 // The body as an object holding exactly the operation's parameters.
 json::object read_params(std::string_view body, std::string_view name,
@@ -71,27 +70,10 @@ std::string optional_text(const json::value& v) {
     return std::string(v.get_string());
 }
 
-std::int64_t count(const json::value& v) {
-    auto n = number(v);
-    if (!n || *n < 0 || std::trunc(*n) != *n || *n > kMaxCount) throw refused(kInvalidRequest);
-    return static_cast<std::int64_t>(*n);
-}
-
-double amount(const json::value& v) {
-    auto n = number(v);
-    if (!n) throw refused(kInvalidRequest);
-    return *n;
-}
-
 std::string moment(const json::value& v) {
     auto t = v.is_string() ? store::normalize_timestamp(v.get_string()) : std::nullopt;
     if (!t) throw refused(kInvalidRequest);
     return *t;
-}
-
-std::string json_text(const json::value& v, json::kind kind) {
-    if (v.kind() != kind) throw refused(kInvalidRequest);
-    return json::serialize(v);
 }
 
 }  // namespace
@@ -195,28 +177,11 @@ StockMovementRequest read_stock_movement(std::string_view body) {
 }
 
 CloseBusinessDayRequest read_close_business_day(std::string_view body) {
-    auto p = read_params(body, "close_business_day",
-                         {"p_open_order_count", "p_pending_item_count", "p_report"});
+    auto p = read_params(body, "close_business_day", {"p_report"});
     const auto& report = p.at("p_report");
     if (!report.is_object()) throw refused(kInvalidRequest);
-    const auto& o = report.get_object();
-    CloseBusinessDayRequest r;
-    auto& d = r.report;
-    d.business_day_start = moment(field(o, "business_day_start"));
-    d.business_day_end = moment(field(o, "business_day_end"));
-    d.total_revenue = amount(field(o, "total_revenue"));
-    d.cash_total = amount(field(o, "cash_total"));
-    d.card_total = amount(field(o, "card_total"));
-    d.transfer_total = amount(field(o, "transfer_total"));
-    d.order_count = count(field(o, "order_count"));
-    d.closed_order_count = count(field(o, "closed_order_count"));
-    d.open_order_count = count(field(o, "open_order_count"));
-    d.top_products = json_text(field(o, "top_products"), json::kind::array);
-    d.staff_performance = json_text(field(o, "staff_performance"), json::kind::array);
-    d.payment_breakdown = json_text(field(o, "payment_breakdown"), json::kind::object);
-    r.open_order_count = count(p.at("p_open_order_count"));
-    r.pending_item_count = count(p.at("p_pending_item_count"));
-    return r;
+    // Only the start the page showed is read; the service computes the figures itself.
+    return {moment(field(report.get_object(), "business_day_start"))};
 }
 
 }  // namespace lunavera::rpc

@@ -50,27 +50,10 @@ struct StockMovementRequest {
     std::string notes;
 };
 
-// The day-end report row the page builds from its snapshot. Times are in the store's
-// canonical form; the three list and object columns are JSON text.
-struct DayReport {
-    std::string business_day_start;
-    std::string business_day_end;
-    double total_revenue = 0;
-    double cash_total = 0;
-    double card_total = 0;
-    double transfer_total = 0;
-    std::int64_t order_count = 0;
-    std::int64_t closed_order_count = 0;
-    std::int64_t open_order_count = 0;
-    std::string top_products;
-    std::string staff_performance;
-    std::string payment_breakdown;
-};
-
+// The day close names the business day the page showed by its start, so that a day another
+// terminal has closed meanwhile is not closed twice.
 struct CloseBusinessDayRequest {
-    DayReport report;
-    std::int64_t open_order_count = 0;    // the snapshot's open orders
-    std::int64_t pending_item_count = 0;  // the snapshot's waiting and preparing items
+    std::string business_day_start;  // the store's canonical form
 };
 
 // Each throws http::ApiError: 404 PGRST202 when the parameter names differ from the

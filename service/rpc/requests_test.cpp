@@ -112,45 +112,22 @@ TEST(OperationRequests, RefusesMalformedCalls) {
         400, "22003", "value out of range");
 }
 
-std::string day_close() {
-    std::string report =
-        R"({"business_day_start":"1970-01-01T00:00:00.000Z",)"
-        R"("business_day_end":"2026-12-14T21:30:00.125Z","total_revenue":150.25,)"
-        R"("cash_total":100,"card_total":50.25,"transfer_total":0,"order_count":3,)"
-        R"("closed_order_count":2,"open_order_count":1,"top_products":[{"name":"Su","qty":1}],)"
-        R"("staff_performance":[],"payment_breakdown":{"cash":100,"card":50.25,"transfer":0}})";
-    return R"({"p_report":)" + report + R"(,"p_open_order_count":1,"p_pending_item_count":0})";
-}
+TEST(OperationRequests, ReadsOnlyTheStartOfADayClose) {
+    // Figures the page may still send are not read, whatever they hold.
+    auto r = read_close_business_day(
+        R"({"p_report":{"business_day_start":"2026-12-14T00:30:00.125+03:00",)"
+        R"("total_revenue":-1e308,"order_count":"many","top_products":null}})");
+    EXPECT_EQ(r.business_day_start, "2026-12-13T21:30:00.125000+00:00");
 
-TEST(OperationRequests, ReadsADayClose) {
-    auto r = read_close_business_day(day_close());
-    EXPECT_EQ(r.report.business_day_start, "1970-01-01T00:00:00.000000+00:00");
-    EXPECT_EQ(r.report.business_day_end, "2026-12-14T21:30:00.125000+00:00");
-    EXPECT_EQ(r.report.card_total, 50.25);
-    EXPECT_EQ(r.report.closed_order_count, 2);
-    EXPECT_EQ(r.report.top_products, R"([{"name":"Su","qty":1}])");
-    EXPECT_EQ(r.open_order_count, 1);
-    EXPECT_EQ(r.pending_item_count, 0);
-
-    const std::pair<std::string, std::string> malformed[] = {
-        {R"("1970-01-01T00:00:00.000Z")", R"("dün")"},
-        {R"("cash_total":100)", R"("cash_total":"100")"},
-        {R"("cash_total":100,)", ""},
-        {R"("order_count":3)", R"("order_count":-3)"},
-        {R"("order_count":3)", R"("order_count":2.5)"},
-        {R"("top_products":[{"name":"Su","qty":1}])", R"("top_products":null)"},
-        {R"("payment_breakdown":{"cash":100,"card":50.25,"transfer":0})",
-         R"("payment_breakdown":[])"},
-        {R"("p_open_order_count":1)", R"("p_open_order_count":-1)"},
-    };
-    for (const auto& [from, to] : malformed) {
-        std::string body = day_close();
-        body.replace(body.find(from), from.size(), to);
+    for (const char* body : {R"({"p_report":{"business_day_start":"dün"}})", R"({"p_report":{}})",
+                             R"({"p_report":"1970-01-01"})"}) {
         expect_refusal(read_close_business_day, body, 400, "P0001", "Geçersiz istek");
     }
-    expect_refusal(read_close_business_day, R"({"p_report":{}})", 404, "PGRST202",
-                   "Could not find the function public.close_business_day(p_open_order_count, "
-                   "p_pending_item_count, p_report) in the schema cache");
+    expect_refusal(read_close_business_day,
+                   R"({"p_report":{},"p_open_order_count":1,"p_pending_item_count":0})", 404,
+                   "PGRST202",
+                   "Could not find the function public.close_business_day(p_report) in the "
+                   "schema cache");
 }
 
 TEST(OperationRequests, ReadsACloseAndAMovement) {

@@ -1,4 +1,4 @@
-// The day close through the client, as terminals race it: closes from one snapshot store one
+// The day close through the client, as terminals race it: closes of one business day store one
 // report, and the closer named on it is the caller.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -14,24 +14,11 @@ before(async () => {
 });
 after(() => service?.stop());
 
-const report = {
-  business_day_start: '1970-01-01T00:00:00.000Z',
-  business_day_end: '2026-12-14T23:00:00.000Z',
-  total_revenue: 0,
-  cash_total: 0,
-  card_total: 0,
-  transfer_total: 0,
-  order_count: 0,
-  closed_order_count: 0,
-  open_order_count: 0,
-  top_products: [],
-  staff_performance: [],
-  payment_breakdown: { cash: 0, card: 0, transfer: 0 },
-};
+const report = { business_day_start: '1970-01-01T00:00:00.000Z' };
 
 test('8 terminals closing the same business day at once store one report', async () => {
   const answers = await Promise.all(
-    clients.map((c) => c.rpc('close_business_day', { p_report: report, p_open_order_count: 0, p_pending_item_count: 0 })),
+    clients.map((c) => c.rpc('close_business_day', { p_report: report })),
   );
   const stored = answers.filter((a) => a.error === null);
   assert.equal(stored.length, 1);
@@ -48,9 +35,7 @@ test('8 terminals closing the same business day at once store one report', async
 
   // The next close starts where that one ended, in the form the service answers it.
   const next = await clients[1].rpc('close_business_day', {
-    p_report: { ...report, business_day_start: data[0].business_day_end, business_day_end: '2026-12-15T23:00:00.000Z' },
-    p_open_order_count: 0,
-    p_pending_item_count: 0,
+    p_report: { business_day_start: data[0].business_day_end },
   });
   assert.equal(next.error, null, next.error?.message);
 });

@@ -78,6 +78,14 @@ async function withCase(c) {
       const { data, error, status } = await clients[as].rpc(fn, params);
       return error ? { error: { code: error.code, message: error.message, status } } : { data };
     },
+    async write(as, verb, table, values, match) {
+      assert.ok(clients[as], `unknown caller ${as}`);
+      const from = clients[as].from(table);
+      let request = verb === 'insert' ? from.insert(values) : verb === 'update' ? from.update(values) : from.delete();
+      for (const [column, value] of Object.entries(match)) request = request.eq(column, value);
+      const { error } = await request;
+      return error ? { error: { code: error.code, message: error.message } } : {};
+    },
     // As the screen reads the bill before a close.
     async itemIds(orderId) {
       const { data, error } = await clients.admin

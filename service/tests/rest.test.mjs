@@ -264,17 +264,19 @@ describe('writes', () => {
     assert.equal(now.data.currency, 'EUR');
   });
 
-  test('the day close: open orders closed, waiting items delivered, report filled with the closing user', async () => {
+  test('the day-end report is the day close\'s alone, in the closing user\'s name', async () => {
     const { data: user } = await cashier.auth.getUser();
-    const report = await cashier
+    const forged = await cashier
       .from('end_of_day_reports')
-      .insert({ business_day_start: '1970-01-01T00:00:00.000Z', business_day_end: new Date().toISOString(), total_revenue: 0, cash_total: 0, card_total: 0, transfer_total: 0, order_count: 2, closed_order_count: 0, open_order_count: 2, top_products: [{ name: 'Çay', qty: 2 }], staff_performance: [], payment_breakdown: { cash: 0, card: 0, transfer: 0 } })
-      .select('*, waiter:profiles(full_name)')
-      .single();
+      .insert({ business_day_start: '1970-01-01T00:00:00.000Z', business_day_end: '2099-01-01T00:00:00.000Z', total_revenue: 0, cash_total: 0, card_total: 0, transfer_total: 0 });
+    assert.equal(forged.error?.code, '42501');
+    const closed = await cashier.rpc('close_business_day', { p_report: { business_day_start: '1970-01-01T00:00:00.000Z' } });
+    assert.equal(closed.error, null, closed.error?.message);
+    const report = await cashier.from('end_of_day_reports').select('*, waiter:profiles(full_name)').eq('id', closed.data).single();
     assert.equal(report.error, null, report.error?.message);
     assert.equal(report.data.closed_by, user.user.id);
     assert.equal(report.data.waiter.full_name, 'Test cashier');
-    assert.deepEqual(report.data.top_products, [{ name: 'Çay', qty: 2 }]);
+    assert.equal(report.data.open_order_count, 2);
     assert.match(report.data.report_date, /^\d{4}-\d\d-\d\d/);
   });
 });

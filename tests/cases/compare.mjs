@@ -7,6 +7,9 @@
 //   insert(table, values)       -> the new row's id (values already resolved)
 //   ready()                     -> optional, after the fixture and before the calls
 //   call(as, fn, params)        -> { data } or { error: { code, message, status? } }
+//   write(as, verb, table, values, match)
+//                               -> {} or { error: { code, message } }: a direct table write,
+//                                  verb insert, update or delete, `match` as column equalities
 //   itemIds(orderId)            -> the order's item ids, oldest first
 //   rows(table)                 -> the stored rows, typed as the API returns them
 //   snapshot()                  -> every table's rows in a fixed order
@@ -75,6 +78,16 @@ function pairs(actualRows, expectedRows) {
     return assign(0);
 }
 
+// A direct table write the table expects refused: no row changes, and an error is a 42501.
+async function refusedWrite(step, env, label) {
+    const before = await env.backend.snapshot();
+    const { error } = await env.backend.write(step.as, step.rest, step.table,
+                                              await resolve(step.values ?? null, env),
+                                              await resolve(step.match ?? {}, env));
+    if (error) assert.equal(error.code, '42501', `${label}: code (${error.message})`);
+    assert.deepStrictEqual(await env.backend.snapshot(), before, `${label}: a refused write changed rows`);
+}
+
 // One case from an empty store: accounts, fixtures, the calls in order, then the stored rows.
 export async function runCase(c, backend) {
     const env = { refs: {}, users: {}, backend };
@@ -84,6 +97,10 @@ export async function runCase(c, backend) {
     await backend.ready?.();
 
     for (const [n, step] of c.calls.entries()) {
+        if (step.rest) {
+            await refusedWrite(step, env, `call ${n + 1} (${step.rest} ${step.table} as ${step.as})`);
+            continue;
+        }
         const label = `call ${n + 1} (${step.fn} as ${step.as})`;
         const params = await resolve(step.params, env);
         if (step.error) {

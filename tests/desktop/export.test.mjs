@@ -78,26 +78,7 @@ async function makeDay(url, key, accounts) {
     `Rapor Türü,Değer\nToplam Ciro,${closed.total_amount}\nToplam İndirim,${closed.discount_amount}\n\n` +
     `Ürün Satışları\nÜrün,Adet,Tutar\n"Limonata, büyük",${line.quantity},${line.total_price}\n`;
 
-  must(
-    await cashier.rpc("close_business_day", {
-      p_report: {
-        business_day_start: "1970-01-01T00:00:00.000Z",
-        business_day_end: new Date().toISOString(),
-        total_revenue: closed.total_amount,
-        cash_total: 81.9,
-        card_total: 0,
-        transfer_total: 0,
-        order_count: 1,
-        closed_order_count: 1,
-        open_order_count: 0,
-        top_products: [{ name: "Limonata, büyük", qty: 2 }],
-        staff_performance: [{ name: "Garson", count: 1, total: closed.total_amount }],
-        payment_breakdown: { cash: 81.9, card: 0, transfer: 0 },
-      },
-      p_open_order_count: 0,
-      p_pending_item_count: 0,
-    }),
-  );
+  must(await cashier.rpc("close_business_day", { p_report: { business_day_start: "1970-01-01T00:00:00.000Z" } }));
   const [r] = must(await cashier.from("end_of_day_reports").select("*, waiter:profiles(full_name)"));
   expected.history =
     "Tarih,Başlangıç,Bitiş,Ciro,Nakit,Kredi Kartı,Havale,Kapanan Adisyon,Kapatan Personel\n" +

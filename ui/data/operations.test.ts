@@ -2,29 +2,7 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import type { BackendClientType } from './backend-client';
-import {
-  callCloseBusinessDay,
-  callCloseOrder,
-  callRecordStockMovement,
-  callRequestBill,
-  callSendOrder,
-  type DayEndReportRow,
-} from './operations';
-
-const dayEndReport: DayEndReportRow = {
-  business_day_start: '1970-01-01T00:00:00.000Z',
-  business_day_end: '2026-12-14T23:00:00.000Z',
-  total_revenue: 30,
-  cash_total: 30,
-  card_total: 0,
-  transfer_total: 0,
-  order_count: 3,
-  closed_order_count: 1,
-  open_order_count: 2,
-  top_products: [{ name: 'Çay', qty: 1 }],
-  staff_performance: [{ name: 'Ali', count: 3, total: 30 }],
-  payment_breakdown: { cash: 30, card: 0, transfer: 0 },
-};
+import { callCloseBusinessDay, callCloseOrder, callRecordStockMovement, callRequestBill, callSendOrder } from './operations';
 
 // The service's operation contract, shared with the service's own tests.
 const contract = JSON.parse(
@@ -86,8 +64,8 @@ describe('operation calls', () => {
     ],
     [
       'close_business_day',
-      (client) => callCloseBusinessDay(client, { report: dayEndReport, openOrderCount: 2, pendingItemCount: 0 }),
-      { p_report: dayEndReport, p_open_order_count: 2, p_pending_item_count: 0 },
+      (client) => callCloseBusinessDay(client, '1970-01-01T00:00:00.000Z'),
+      { p_report: { business_day_start: '1970-01-01T00:00:00.000Z' } },
     ],
   ])('%s sends the contract parameters', (name, call, params) => {
     const { client, calls } = recordingClient();

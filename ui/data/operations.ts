@@ -1,6 +1,6 @@
 // Calls of the service's server-side operations: each runs as one transaction on the service.
 import type { BackendClientType } from './backend-client';
-import type { EndOfDayReportRecord, Id, PaymentMethod, StockMovementType } from './records';
+import type { Id, PaymentMethod, StockMovementType } from './records';
 
 export type SendSource = 'desktop' | 'mobile';
 
@@ -82,24 +82,12 @@ export function callRecordStockMovement(client: BackendClientType, input: StockM
   });
 }
 
-/** A day-end report as the page builds it; the service fills the id, the date and the closer. */
-export type DayEndReportRow = Omit<EndOfDayReportRecord, 'id' | 'report_date'>;
-
-export interface CloseBusinessDayInput {
-  /** The report row built from the page's snapshot. */
-  report: DayEndReportRow;
-  /** The snapshot's counts: the bulk updates run only when they are above 0. */
-  openOrderCount: number;
-  pendingItemCount: number;
-}
-
-/** Closes open orders and waiting items, then stores the day-end report; answers its id. */
-export function callCloseBusinessDay(client: BackendClientType, input: CloseBusinessDayInput) {
-  return callOperation<Id>(client, 'close_business_day', {
-    p_report: input.report,
-    p_open_order_count: input.openOrderCount,
-    p_pending_item_count: input.pendingItemCount,
-  });
+/**
+ * Closes the business day the page showed, named by its start: the service computes the report
+ * from the day's rows, closes open orders and delivers waiting items; answers the report's id.
+ */
+export function callCloseBusinessDay(client: BackendClientType, businessDayStart: string) {
+  return callOperation<Id>(client, 'close_business_day', { p_report: { business_day_start: businessDayStart } });
 }
 
 export interface OperationError {

@@ -38,38 +38,17 @@ function setUp(answer: () => Promise<unknown>) {
       queryClient,
       held,
       { success: (text) => notices.push(`ok ${text}`), error: (text) => notices.push(`error ${text}`) },
-      () => new Date('2026-12-14T23:05:00.123Z'),
     );
   const marked = () => queryClient.getQueryState(dashboardKeys.metrics)?.isInvalidated ?? false;
   return { calls, close, notices, marked };
 }
 
 describe('the day close', () => {
-  it('sends the report row built from the snapshot and the two counts, then marks the figures', async () => {
+  it('sends only the start of the snapshot\'s day, whose figures the service computes, then marks the figures', async () => {
     const { calls, close, notices, marked } = setUp(async () => ({ data: 'r1', error: null }));
-    await close(snapshot);
+    await close({ ...snapshot, businessDayStart: '2026-12-13T23:05:00.123456+00:00' });
     expect(calls).toEqual([
-      {
-        name: 'close_business_day',
-        params: {
-          p_report: {
-            business_day_start: '1970-01-01T00:00:00.000Z',
-            business_day_end: '2026-12-14T23:05:00.123Z',
-            total_revenue: 150,
-            cash_total: 100,
-            card_total: 37.5,
-            transfer_total: 12.5,
-            order_count: 5,
-            closed_order_count: 3,
-            open_order_count: 2,
-            top_products: [{ name: 'Çay', qty: 7 }],
-            staff_performance: [{ name: 'Ali', count: 5, total: 150 }],
-            payment_breakdown: { cash: 100, card: 37.5, transfer: 12.5 },
-          },
-          p_open_order_count: 2,
-          p_pending_item_count: 4,
-        },
-      },
+      { name: 'close_business_day', params: { p_report: { business_day_start: '2026-12-13T23:05:00.123456+00:00' } } },
     ]);
     expect(notices).toEqual([`ok ${ClosedNotice}`]);
     expect(marked()).toBe(true);
