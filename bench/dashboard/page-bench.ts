@@ -1,5 +1,6 @@
-// Loaded into the signed-in interface by timings.mjs: the dashboard's own read and computation,
-// and the same five requests made alone with fetch, each timed inside the page.
+// Loaded into a page by timings.mjs: the dashboard's own read and computation, the same five reads
+// as one request each (the form they had before reads were paged), and the five requests alone
+// with fetch, each timed inside the page.
 import { createClient } from '@supabase/supabase-js';
 import { computeDashboardMetrics, FirstBusinessDayStart, readBusinessDayRows } from '../../ui/reports/dashboard-metrics';
 
@@ -15,14 +16,30 @@ function dashboardBench(url: string, key: string) {
   const token = async () => (await client.auth.getSession()).data.session?.access_token ?? '';
 
   return {
-    /** The dashboard's query function: five reads, then the figures. */
+    /** On a page the interface did not sign in: this client's own session. */
+    async signIn(email: string, password: string) {
+      const { error } = await client.auth.signInWithPassword({ email, password });
+      if (error) throw new Error(error.message);
+    },
+    /** The dashboard's query function: five reads, each paged through, then the figures. */
     async readAndCompute() {
       const started = performance.now();
       const rows = await readBusinessDayRows(client);
       const read = performance.now();
       const metrics = computeDashboardMetrics(rows);
       const done = performance.now();
-      return { total: done - started, compute: done - read, orders: metrics.orderCount };
+      return { total: done - started, read: read - started, compute: done - read, orders: metrics.orderCount };
+    },
+    /** The same five reads as one request each, without order or range: all they need from a service without a cap. */
+    async unpagedReads() {
+      const started = performance.now();
+      const latest = await client.from('end_of_day_reports').select('business_day_end').order('business_day_end', { ascending: false }).limit(1).maybeSingle();
+      const start = (latest.data as { business_day_end?: string } | null)?.business_day_end ?? FirstBusinessDayStart;
+      const orders = await client.from('orders').select('id, total_amount, status, created_at, waiter:profiles(full_name)').gte('created_at', start);
+      await client.from('payments').select('amount, method, created_at').gte('created_at', start);
+      await client.from('order_items').select('id, quantity, product_id, status, products(name), created_at').gte('created_at', start);
+      await client.from('tables').select('*', { count: 'exact', head: true }).eq('status', 'WaitingForBill');
+      return { total: performance.now() - started, orders: orders.data?.length ?? 0 };
     },
     /** The five requests alone, one after the other, bodies read as JSON. */
     async requestsAlone() {

@@ -96,7 +96,7 @@ create table public.orders (
 
 -- Every reader of a table's open order relies on there being at most one.
 create unique index orders_one_open_per_table on public.orders (table_id) where status = 'Open';
-create index orders_created_at_idx on public.orders (created_at);
+create index orders_created_at_idx on public.orders (created_at, id);
 create index orders_status_idx on public.orders (status);
 create index orders_waiter_id_idx on public.orders (waiter_id);
 create index orders_customer_id_idx on public.orders (customer_id);
@@ -117,7 +117,7 @@ create table public.order_items (
 
 create index order_items_order_id_idx on public.order_items (order_id);
 create index order_items_product_id_idx on public.order_items (product_id);
-create index order_items_created_at_idx on public.order_items (created_at);
+create index order_items_created_at_idx on public.order_items (created_at, id);
 create index order_items_status_idx on public.order_items (status);
 
 create table public.payments (
@@ -129,7 +129,7 @@ create table public.payments (
 );
 
 create index payments_order_id_idx on public.payments (order_id);
-create index payments_created_at_idx on public.payments (created_at);
+create index payments_created_at_idx on public.payments (created_at, id);
 
 -- Deleting a table empties its reservations' link to it.
 create table public.reservations (

@@ -235,8 +235,10 @@ class Builder {
             const Column& c = column_of(table, term.column);
             bool nulls_first = term.nulls_first.value_or(term.descending);
             out += (out.empty() ? " ORDER BY " : ", ") + a + "." + quote_name(c.name) +
-                   (term.descending ? " DESC" : " ASC") +
-                   (nulls_first ? " NULLS FIRST" : " NULLS LAST");
+                   (term.descending ? " DESC" : " ASC");
+            // A column without nulls needs no nulls clause, which would keep SQLite from
+            // reading the rows in an index's order (pages by created_at and id do).
+            if (c.nullable) out += nulls_first ? " NULLS FIRST" : " NULLS LAST";
         }
         if (s->limit || s->offset) {
             out += " LIMIT " + bind(s->limit.value_or(-1));

@@ -53,7 +53,7 @@ TEST(SelectSql, ShapesFiltersOrderAndPaging) {
         {"areas", "select=id,name&or=(is_active.eq.true,is_active.is.null)&order=sort_order.asc",
          "SELECT t0.\"id\", json_object('id', t0.\"id\", 'name', t0.\"name\") FROM \"areas\" AS "
          "t0 WHERE (t0.\"is_active\" = ?1 OR t0.\"is_active\" IS NULL) ORDER BY "
-         "t0.\"sort_order\" ASC NULLS LAST",
+         "t0.\"sort_order\" ASC",
          "true"},
         {"tables", "select=name,is_active&limit=2&offset=4",
          "SELECT t0.\"id\", json_object('name', t0.\"name\", 'is_active', CASE WHEN "
@@ -72,7 +72,7 @@ TEST(SelectSql, ShapesFiltersOrderAndPaging) {
          "SELECT t0.\"id\", json_object('id', t0.\"id\", 'order_items', json((SELECT "
          "json_group_array(json(j)) FROM (SELECT json_object('id', t1.\"id\") AS j FROM "
          "\"order_items\" AS t1 WHERE t1.\"order_id\" = t0.\"id\" AND t1.\"status\" IN (?1, ?2) "
-         "ORDER BY t1.\"created_at\" DESC NULLS LAST LIMIT ?3)))) FROM \"orders\" AS t0",
+         "ORDER BY t1.\"created_at\" DESC LIMIT ?3)))) FROM \"orders\" AS t0",
          "Pending|Ready|3"},
         {"order_items", "select=id&status=not.in.(Delivered)&quantity=gt.2&name_like=eq.x", nullptr,
          nullptr},

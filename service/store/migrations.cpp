@@ -303,6 +303,17 @@ std::string exact_change_feed_sql() {
     return sql + change_triggers_sql(Numbers::exact);
 }
 
+// Reads of a business day page through its rows by (created_at, id): an index in that order
+// hands each page over without sorting the day.
+constexpr std::string_view kDayRowOrder = R"sql(
+DROP INDEX orders_created_at_idx;
+CREATE INDEX orders_created_at_idx ON orders(created_at, id);
+DROP INDEX order_items_created_at_idx;
+CREATE INDEX order_items_created_at_idx ON order_items(created_at, id);
+DROP INDEX payments_created_at_idx;
+CREATE INDEX payments_created_at_idx ON payments(created_at, id);
+)sql";
+
 }  // namespace
 
 std::vector<Migration> migrations() {
@@ -311,6 +322,7 @@ std::vector<Migration> migrations() {
     list.push_back({2, "sign-in accounts and sessions", std::string(kAuthTables)});
     list.push_back({3, "change feed", change_feed_sql()});
     list.push_back({4, "exact numbers in the change feed", exact_change_feed_sql()});
+    list.push_back({5, "the day's rows in the order they are paged", std::string(kDayRowOrder)});
     return list;
 }
 

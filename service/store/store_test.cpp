@@ -62,7 +62,7 @@ TEST(Store, MigrationsApplyOnceAndAreRecorded) {
     const auto recorded = store.read([](Connection& db) {
         return one_text(db, "SELECT group_concat(number) FROM _migrations ORDER BY number");
     });
-    EXPECT_EQ(recorded, "1,2,3,4");
+    EXPECT_EQ(recorded, "1,2,3,4,5");
     Connection again(file);
     again.exec("PRAGMA foreign_keys=ON");
     EXPECT_EQ(apply_migrations(again), 0);

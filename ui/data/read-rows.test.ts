@@ -26,19 +26,21 @@ function service(total: number, failAt?: number) {
 }
 
 describe('readAllRows', () => {
+  // Past a full page, the page after the next is asked for at once: one request ends up unread.
   const cases: [number, number][] = [
     [0, 1],
     [1, 1],
     [PageSize - 1, 1],
-    [PageSize, 2],
-    [2500, 3],
+    [PageSize, 3],
+    [2500, 4],
   ];
-  it.each(cases)('reads all %i rows in %i pages, ordered to the id', async (total, pages) => {
+  it.each(cases)('reads all %i rows in %i requests, ordered to the id', async (total, requests) => {
     const { read, asked } = service(total);
     const rows = await readAllRows<number>(read);
     expect(rows).toEqual(Array.from({ length: total }, (_, i) => i));
-    expect(asked).toHaveLength(pages);
-    expect(asked[pages - 1]).toBe(`created_at,id ${(pages - 1) * PageSize}-${pages * PageSize - 1}`);
+    expect(asked).toEqual(
+      Array.from({ length: requests }, (_, i) => `created_at,id ${i * PageSize}-${(i + 1) * PageSize - 1}`),
+    );
   });
 
   it('throws when a later page fails, never answering part of the rows', async () => {

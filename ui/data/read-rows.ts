@@ -20,15 +20,29 @@ export interface PagedRead {
 /**
  * Every row of a read, page after page until a short page, so that no list or figure is cut at the
  * service's row cap. `read` builds the read anew for each page with its own filters and order;
- * `id` closes the order, so that no row is skipped or repeated between pages. A failed page
- * throws: a part of the rows would show figures that are silently too low.
+ * `id` closes the order, so that no row is skipped or repeated between pages. Past a full page the
+ * one after the next is asked for at once, so that a long read waits on about half as many round
+ * trips. A failed page throws: a part of the rows would show figures that are silently too low.
  */
 export async function readAllRows<T>(read: () => PagedRead): Promise<T[]> {
+  const page = (from: number) => {
+    const rows = readRows<T[] | null>(read().order('id').range(from, from + PageSize - 1)).then((got) => got ?? []);
+    rows.catch(() => {}); // a page asked for ahead may go unread
+    return rows;
+  };
   const rows: T[] = [];
+  let next = page(0);
+  let ahead: Promise<T[]> | undefined;
   for (;;) {
-    const from = rows.length;
-    const page = (await readRows<T[] | null>(read().order('id').range(from, from + PageSize - 1))) ?? [];
-    for (const row of page) rows.push(row);
-    if (page.length < PageSize) return rows;
+    const current = await next;
+    for (const row of current) rows.push(row);
+    if (current.length < PageSize) return rows;
+    next = ahead ?? page(rows.length);
+    ahead = page(rows.length + PageSize);
   }
+}
+
+/** As readAllRows, for the reads whose failure counts as no rows (the dashboard and the reports). */
+export function readAllRowsOrNone<T>(read: () => PagedRead): Promise<T[]> {
+  return readAllRows<T>(read).catch(() => []);
 }

@@ -3,9 +3,12 @@ import { formatLira } from '../frame/money';
 
 export function MoneyCard({ label, amount, tone, large = false }: { label: string; amount: number; tone: string; large?: boolean }) {
   return (
-    <div className={`glass rounded-xl p-5 ${large ? 'bg-primary/15' : ''}`}>
+    <div className={`glass @container rounded-xl p-5 ${large ? 'bg-primary/15' : ''}`}>
       <div className="text-sm text-muted-foreground">{label}</div>
-      <div className={`mt-2 font-bold ${large ? 'text-3xl' : 'text-2xl'} ${tone}`}>{formatLira(amount)}</div>
+      {/* The large figure shrinks with its card, so that a busy day's takings keep to one line. */}
+      <div className={`mt-2 font-bold whitespace-nowrap ${large ? 'text-[length:min(1.875rem,13cqw)]' : 'text-2xl'} ${tone}`}>
+        {formatLira(amount)}
+      </div>
     </div>
   );
 }

@@ -94,6 +94,7 @@ function scriptedClient(answers: { data?: unknown; error?: unknown; count?: numb
       limit: () => request,
       single: () => request,
       gte: () => request,
+      range: () => request,
       eq: () => request,
       then: (ok: (value: unknown) => unknown, failed: (error: unknown) => unknown) =>
         answer.throws

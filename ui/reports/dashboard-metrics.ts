@@ -1,5 +1,6 @@
 // The live figures of the business day, computed by the page from the day's rows at each read.
 import type { BackendClientType } from '../data/backend-client';
+import { readAllRowsOrNone } from '../data/read-rows';
 import type { StaffPerformanceEntry, TopProductEntry } from '../data/records';
 import { addTo, embeddedText } from './embedded-name';
 
@@ -98,7 +99,10 @@ export function computeDashboardMetrics(rows: BusinessDayRows): DashboardMetrics
   return metrics;
 }
 
-/** Five reads, one after the other; a failed one counts as no rows (or a count of 0), so this never fails. */
+/**
+ * Five reads, one after the other, each paged through to its last row; a failed one counts as no
+ * rows (or a count of 0), so this never fails.
+ */
 export async function readBusinessDayRows(client: BackendClientType): Promise<BusinessDayRows> {
   const latest = await client
     .from('end_of_day_reports')
@@ -111,15 +115,9 @@ export async function readBusinessDayRows(client: BackendClientType): Promise<Bu
       () => null,
     );
   const businessDayStart = typeof latest === 'string' && latest !== '' ? latest : FirstBusinessDayStart;
+  // In the order the rows were stored, as the day close walks them.
   const readSince = <T>(table: string, columns: string) =>
-    client
-      .from(table)
-      .select(columns)
-      .gte('created_at', businessDayStart)
-      .then(
-        (answer) => (Array.isArray(answer.data) ? (answer.data as T[]) : []),
-        () => [],
-      );
+    readAllRowsOrNone<T>(() => client.from(table).select(columns).gte('created_at', businessDayStart).order('created_at'));
   const orders = await readSince<DashboardOrderRow>('orders', 'id, total_amount, status, created_at, waiter:profiles(full_name)');
   const payments = await readSince<DashboardPaymentRow>('payments', 'amount, method, created_at');
   const items = await readSince<DashboardItemRow>('order_items', 'id, quantity, product_id, status, products(name), created_at');

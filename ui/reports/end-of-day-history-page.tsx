@@ -5,15 +5,14 @@ import { hasShellInternals } from '../frame/shell-bridge';
 import { exportEndOfDayCsv } from './csv-export';
 import { endOfDayCsv, endOfDayFileName } from './csv-text';
 import { EndOfDayCard, type HistoryRow, closerName } from './end-of-day-card';
-import { readRows } from '../data/read-rows';
+import { readAllRows } from '../data/read-rows';
 
-async function readHistory(): Promise<HistoryRow[]> {
-  const rows = await readRows<HistoryRow[] | null>(
+function readHistory(): Promise<HistoryRow[]> {
+  return readAllRows<HistoryRow>(() =>
     BackendClient.from('end_of_day_reports')
       .select('*, waiter:profiles(full_name)')
       .order('business_day_end', { ascending: false }),
   );
-  return rows ?? [];
 }
 
 export function EndOfDayHistoryPage() {

@@ -1,5 +1,6 @@
 // The reports page's read and the figures drawn from it.
 import type { BackendClientType } from '../data/backend-client';
+import { readAllRowsOrNone } from '../data/read-rows';
 import type { Id } from '../data/records';
 import { addTo, embeddedText } from './embedded-name';
 import type { PeriodBounds } from './report-period';
@@ -93,30 +94,28 @@ export interface ReportReader {
   waiterId: Id | null;
 }
 
-/** Three reads, one after the other; a failed one counts as no rows. */
+/** Three reads, one after the other, each paged through to its last row; a failed one counts as no rows. */
 export async function readReportData(client: BackendClientType, { bounds, waiterId }: ReportReader): Promise<ReportData> {
-  let orders = client
-    .from('orders')
-    .select('*, profiles(full_name)')
-    .eq('status', 'Closed')
-    .gte('created_at', bounds.start)
-    .lte('created_at', bounds.end);
-  if (waiterId !== null) orders = orders.eq('waiter_id', waiterId);
-  const orderRows = await orders;
-  const paymentRows = await client
-    .from('payments')
-    .select('*')
-    .gte('created_at', bounds.start)
-    .lte('created_at', bounds.end);
-  const itemRows = await client
-    .from('order_items')
-    .select('*, products(name, categories(name))')
-    .in('status', ['Delivered', 'Ready'])
-    .gte('created_at', bounds.start)
-    .lte('created_at', bounds.end);
-  return {
-    orders: (orderRows.data ?? []) as ReportOrderRow[],
-    payments: (paymentRows.data ?? []) as ReportPaymentRow[],
-    orderItems: (itemRows.data ?? []) as ReportItemRow[],
-  };
+  const orders = await readAllRowsOrNone<ReportOrderRow>(() => {
+    const closed = client
+      .from('orders')
+      .select('*, profiles(full_name)')
+      .eq('status', 'Closed')
+      .gte('created_at', bounds.start)
+      .lte('created_at', bounds.end);
+    return (waiterId === null ? closed : closed.eq('waiter_id', waiterId)).order('created_at');
+  });
+  const payments = await readAllRowsOrNone<ReportPaymentRow>(() =>
+    client.from('payments').select('*').gte('created_at', bounds.start).lte('created_at', bounds.end).order('created_at'),
+  );
+  const orderItems = await readAllRowsOrNone<ReportItemRow>(() =>
+    client
+      .from('order_items')
+      .select('*, products(name, categories(name))')
+      .in('status', ['Delivered', 'Ready'])
+      .gte('created_at', bounds.start)
+      .lte('created_at', bounds.end)
+      .order('created_at'),
+  );
+  return { orders, payments, orderItems };
 }
