@@ -20,7 +20,7 @@ let venue;
 before(async () => {
   browser = await launchBrowser();
   [admin, waiter, cashier] = await Promise.all(['admin', 'waiter', 'cashier'].map((role) => staff(baseUrl, accounts[role])));
-  venue = await makeVenue(admin, 'Kasa Testi', 9);
+  venue = await makeVenue(admin, 'Kasa Testi', 10);
 });
 after(async () => {
   await browser?.close();
@@ -137,6 +137,30 @@ describe('cashier board', () => {
       await floor.context.close();
       await board.context.close();
       await closeElsewhere(orderId);
+    }
+  });
+});
+
+describe('letter case', () => {
+  it('upper-cases Turkish words the Turkish way and stored English values the English way', async () => {
+    const orderId = await sendBill(waiter, venue, venue.tableIds[9]);
+    const { context, page } = await newPage(browser);
+    try {
+      await signInAs(page, 'admin');
+      await page.goto(`${baseUrl}/cashier`);
+      const card = page.locator(`[data-order-id="${orderId}"]`);
+      await card.waitFor();
+      // innerText is the text as drawn, upper-cased by the style.
+      assert.match(await card.innerText(), /^KASA TESTİ ALANI\n[\s\S]*\nADİSYON\n/);
+
+      await closeElsewhere(orderId);
+      // The newest audit row is that close, by the cashier: the stored role keeps its English I.
+      await page.goto(`${baseUrl}/admin/logs`);
+      const role = page.locator('tbody tr').first().locator('[lang="en"]');
+      await role.waitFor();
+      assert.equal(await role.innerText(), 'CASHIER');
+    } finally {
+      await context.close();
     }
   });
 });

@@ -20,6 +20,8 @@ export function RingChart({ shares }: { shares: readonly PaymentMethodShare[] })
   return (
     <div data-chart="ring" className="relative h-56 w-56 shrink-0" onMouseLeave={clear}>
       <svg viewBox="0 0 200 200" className="h-full w-full -rotate-90" role="img" aria-label="Ödeme Yöntemi Dağılımı">
+        {/* The empty ring under the segments: all that shows while every share is 0. */}
+        <circle data-ring="empty" cx="100" cy="100" r={radius} fill="none" strokeWidth={28} className="stroke-secondary" />
         {segments.map(({ share, index, length, offset: start }) => (
           <circle
             key={share.name}
