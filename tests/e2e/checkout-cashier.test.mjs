@@ -325,24 +325,7 @@ describe('bill request after the close', () => {
       assert.equal(table.status, 'Empty');
       // The day close checks for waiting tables before anything else: a report of a past day is
       // refused only as out of date, so no table blocks it.
-      const { ok, answer } = await cashier.rpc('close_business_day', {
-        p_report: {
-          business_day_start: '2000-01-01T00:00:00.000Z',
-          business_day_end: '2000-01-02T00:00:00.000Z',
-          total_revenue: 0,
-          cash_total: 0,
-          card_total: 0,
-          transfer_total: 0,
-          order_count: 0,
-          closed_order_count: 0,
-          open_order_count: 0,
-          top_products: [],
-          staff_performance: [],
-          payment_breakdown: { cash: 0, card: 0, transfer: 0 },
-        },
-        p_open_order_count: 0,
-        p_pending_item_count: 0,
-      });
+      const { ok, answer } = await cashier.rpc('close_business_day', { p_report: { business_day_start: '2000-01-01T00:00:00.000Z' } });
       assert.equal(ok, false);
       assert.equal(answer.message, 'Gün sonu başka bir cihazda zaten kapatıldı.');
     } finally {
