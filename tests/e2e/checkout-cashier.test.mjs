@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { accounts, baseUrl, launchBrowser, newPage, signInAs } from './browser.mjs';
-import { makeVenue, sendBill, staff } from './checkout-venue.mjs';
+import { closeInCash, makeVenue, sendBill, staff } from './checkout-venue.mjs';
 
 const pictures = process.env.LUNAVERA_RECEIPT_PICTURES ?? '';
 let browser;
@@ -48,17 +48,7 @@ async function pay(page, amount, method) {
 const closeButton = (page) => page.getByRole('button', { name: 'Hesabı Kapat' });
 
 /** Closes a bill of 99 through the operation, as another cashier's screen would. */
-async function closeElsewhere(orderId) {
-  const items = await admin.rest('GET', `order_items?select=id&order_id=eq.${orderId}`);
-  const { ok, answer } = await cashier.rpc('close_order', {
-    p_order_id: orderId,
-    p_discount_percent: 0,
-    p_service_charge_percent: 0,
-    p_payments: [{ method: 'Cash', amount: 99 }],
-    p_item_ids: items.map((item) => item.id),
-  });
-  assert.ok(ok, JSON.stringify(answer));
-}
+const closeElsewhere = (orderId) => closeInCash(cashier, orderId, 99);
 
 async function stored(orderId) {
   const [order] = await admin.rest('GET', `orders?select=status,total_amount,table_id,customer_id&id=eq.${orderId}`);

@@ -112,3 +112,16 @@ export async function sendBill(waiter, venue, tableId, customerId = null) {
   if (!ok) throw new Error(`send_order: ${JSON.stringify(answer)}`);
   return answer;
 }
+
+/** Closes an order paid in full in cash through the close operation, as the checkout does. */
+export async function closeInCash(cashier, orderId, amount) {
+  const items = await cashier.rest('GET', `order_items?select=id&order_id=eq.${orderId}`);
+  const { ok, answer } = await cashier.rpc('close_order', {
+    p_order_id: orderId,
+    p_discount_percent: 0,
+    p_service_charge_percent: 0,
+    p_payments: [{ method: 'Cash', amount }],
+    p_item_ids: items.map((item) => item.id),
+  });
+  if (!ok) throw new Error(`close_order: ${JSON.stringify(answer)}`);
+}

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { accounts, baseUrl, launchBrowser, newPage, signInAs } from './browser.mjs';
-import { makeVenue, sendBill, staff } from './checkout-venue.mjs';
+import { closeInCash, makeVenue, sendBill, staff } from './checkout-venue.mjs';
 
 const orders = 1200;
 const bill = 99; // one kitchen product at 60 and one bar product at 39
@@ -28,16 +28,7 @@ async function closeRunningDay() {
 }
 
 async function closedBill(tableId) {
-  const order = await sendBill(waiter, venue, tableId);
-  const items = await cashier.rest('GET', `order_items?select=id&order_id=eq.${order}`);
-  const { ok, answer } = await cashier.rpc('close_order', {
-    p_order_id: order,
-    p_discount_percent: 0,
-    p_service_charge_percent: 0,
-    p_payments: [{ method: 'Cash', amount: bill }],
-    p_item_ids: items.map((item) => item.id),
-  });
-  if (!ok) throw new Error(`close_order: ${JSON.stringify(answer)}`);
+  await closeInCash(cashier, await sendBill(waiter, venue, tableId), bill);
 }
 
 before(async () => {
