@@ -6,7 +6,7 @@ export function MoneyCard({ label, amount, tone, large = false }: { label: strin
     <div className={`glass @container rounded-xl p-5 ${large ? 'bg-primary/15' : ''}`}>
       <div className="text-sm text-muted-foreground">{label}</div>
       {/* The large figure shrinks with its card, so that a busy day's takings keep to one line. */}
-      <div className={`mt-2 font-bold whitespace-nowrap ${large ? 'text-[length:min(1.875rem,13cqw)]' : 'text-2xl'} ${tone}`}>
+      <div className={`mt-2 font-bold whitespace-nowrap ${large ? 'text-[length:min(1.875rem,14cqw)]' : 'text-2xl'} ${tone}`}>
         {formatLira(amount)}
       </div>
     </div>
