@@ -82,11 +82,23 @@ begin
 end
 $$;
 
--- Rows written by one call share the transaction's time; a microsecond per position keeps
--- their list order when they are read back by created_at.
-create function private.at_position(p_position bigint) returns timestamptz
-language sql stable as $$
-    select now() + (p_position - 1) * interval '1 microsecond'
+-- Sends, closes and bill requests write into the business day. Each waits here for a day close
+-- in progress and holds the next one off until it commits (the close locks the reports table
+-- exclusively), and its rows are dated after that wait. So every row is either in the figures of
+-- the close that follows or dated after that close's end, never lost between two reports.
+create function private.day_write_moment() returns timestamptz
+language plpgsql volatile as $$
+begin
+    lock table public.end_of_day_reports in row share mode;
+    return clock_timestamp();
+end
+$$;
+
+-- Rows written by one call share its moment; a microsecond per position keeps their list order
+-- when they are read back by created_at.
+create function private.at_position(p_moment timestamptz, p_position bigint) returns timestamptz
+language sql immutable as $$
+    select p_moment + (p_position - 1) * interval '1 microsecond'
 $$;
 
 create function public.send_order(p_table_id text, p_items jsonb, p_customer_id text, p_source text)
@@ -96,6 +108,7 @@ declare
     v_user uuid := private.require_call('send_order');
     v_table_id uuid := private.to_uuid(p_table_id);
     v_customer_id uuid := private.to_uuid(p_customer_id);
+    v_moment timestamptz;
     v_desktop boolean;
     v_table_status text;
     v_order public.orders;
@@ -129,6 +142,7 @@ begin
         perform private.refuse('Geçersiz istek');
     end if;
 
+    v_moment := private.day_write_moment();
     -- A deleted (inactive) table or product takes no sale: to the screens it is gone.
     select t.status into v_table_status from public.tables t
     where t.id = v_table_id and t.is_active is not false
@@ -169,12 +183,12 @@ begin
         end if;
     else
         if v_desktop then
-            insert into public.orders (table_id, waiter_id, customer_id, status)
-            values (v_table_id, v_user, v_customer_id, 'Open')
+            insert into public.orders (table_id, waiter_id, customer_id, status, created_at)
+            values (v_table_id, v_user, v_customer_id, 'Open', v_moment)
             returning * into v_order;
         else
-            insert into public.orders (table_id, waiter_id, status, total_amount)
-            values (v_table_id, v_user, 'Open', 0)
+            insert into public.orders (table_id, waiter_id, status, total_amount, created_at)
+            values (v_table_id, v_user, 'Open', 0, v_moment)
             returning * into v_order;
         end if;
         update public.tables set status = 'Occupied' where id = v_table_id;
@@ -198,7 +212,7 @@ begin
                 v_line.unit_price * v_line.quantity, v_line.notes,
                 case when v_line.department = 'Direct' then 'Delivered' else 'Pending' end,
                 v_line.department, case when v_desktop then v_user end,
-                private.at_position(v_line.position));
+                private.at_position(v_moment, v_line.position));
         -- A sale lowers a tracked stock once, here, with its journal row.
         if v_line.track_stock then
             update public.products
@@ -207,7 +221,7 @@ begin
             insert into public.stock_movements (product_id, quantity, type, notes, order_id, created_at)
             values (v_line.product_id, v_line.quantity, 'Out',
                     'Satış (Adisyon: ' || v_order.id || ')', v_order.id,
-                    private.at_position(v_line.position));
+                    private.at_position(v_moment, v_line.position));
         end if;
     end loop;
 
@@ -234,6 +248,7 @@ declare
     v_total double precision;
     v_paid double precision := 0;
     v_amount double precision;
+    v_moment timestamptz;
 begin
     if coalesce(p_order_id, '') = '' then
         perform private.refuse('Geçersiz istek');
@@ -261,6 +276,7 @@ begin
         perform private.refuse('Adisyon değişti, lütfen yeniden deneyin');
     end if;
 
+    v_moment := private.day_write_moment();
     -- The table first, then the order: the same order a send takes them in.
     perform 1 from public.tables t
     where t.id = (select o.table_id from public.orders o where o.id = private.to_uuid(p_order_id))
@@ -319,7 +335,7 @@ begin
 
     insert into public.payments (order_id, amount, method, created_at)
     select v_order.id, (p.payment ->> 'amount')::double precision, p.payment ->> 'method',
-           private.at_position(p.position)
+           private.at_position(v_moment, p.position)
     from jsonb_array_elements(p_payments) with ordinality as p (payment, position)
     order by p.position;
 
@@ -369,6 +385,8 @@ begin
     if coalesce(p_table_id, '') = '' then
         perform private.refuse('Geçersiz istek');
     end if;
+    -- A day close in progress is waited for: it may write the table's bill off.
+    perform private.day_write_moment();
     -- The table's lock first, as a send and a close take it: a close cannot free the table
     -- between the check and the update.
     perform 1 from public.tables t where t.id = v_table_id for update;
@@ -449,7 +467,9 @@ begin
     perform (n #>> '{}')::double precision
     from jsonb_path_query(p_report, '$.**') n
     where jsonb_typeof(n) = 'number';
-    -- One close at a time: a second one waits here, then finds the day already closed.
+    -- One close at a time: a second one waits here, then finds the day already closed. Sends,
+    -- closes and bill requests in flight commit first; later ones wait for this close
+    -- (private.day_write_moment), so the end taken below is after every row it can see.
     lock table public.end_of_day_reports in exclusive mode;
     if exists (select 1 from public.tables t where t.status = 'WaitingForBill') then
         perform private.refuse('Hesap bekleyen masalar var. Ödemelerini tamamlayıp adisyonlarını kapatın.');
@@ -550,7 +570,7 @@ grant execute on function public.close_order(text, double precision, double prec
 grant execute on function public.request_bill(text) to anon, authenticated;
 grant execute on function public.record_stock_movement(text, text, double precision, text) to anon, authenticated;
 grant execute on function public.close_business_day(jsonb) to anon, authenticated;
-revoke all on function private.require_call(text), private.refuse(text), private.at_position(bigint),
+revoke all on function private.require_call(text), private.refuse(text), private.day_write_moment(), private.at_position(timestamptz, bigint),
     private.to_uuid(text), private.json_number(jsonb), private.json_count(jsonb),
     private.out_of_range(), private.hundredths(double precision),
     private.json_timestamp(jsonb) from public, anon, authenticated;

@@ -2,7 +2,7 @@
 // open order per table, count every sold unit once and store a bill's payments once.
 import { after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { call, owner, pool } from './lib.mjs';
+import { call, openTransaction, owner, pool } from './lib.mjs';
 import { ids, users, venue } from './fixture.mjs';
 
 after(() => pool.end());
@@ -148,4 +148,41 @@ test('8 simultaneous day closes of one business day store one report', async () 
     assert.deepEqual(reports.map((r) => r.id), ok);
     const [open] = await owner(`select count(*)::int as n from public.orders where status = 'Open'`);
     assert.equal(open.n, 0);
+});
+
+// Figures counted by a day close must be every row dated before its end: a send still in flight
+// when the close begins, or one that began before it and waited for it, must not fall between
+// this report and the next.
+const pending = (promise) => Promise.race([promise.then(() => false), new Promise((r) => setTimeout(() => r(true), 300))]);
+const newDay = { p_report: { business_day_start: '1970-01-01T00:00:00.000Z' } };
+
+test('a day close waits for a send in flight and counts it', async () => {
+    const send = await openTransaction(users.waiter);
+    await send.call('send_order', sale(ids.tables[0], 'desktop'));
+    const close = call(users.cashier, 'close_business_day', newDay);
+    assert.equal(await pending(close), true, 'the close did not wait for the send');
+    await send.commit();
+    const reportId = await close;
+    const [report] = await owner(`select order_count, open_order_count from public.end_of_day_reports where id = $1`,
+                                 [reportId]);
+    assert.deepEqual(report, { order_count: 1, open_order_count: 1 });
+});
+
+test('a send that waits for a day close is dated in the next business day', async () => {
+    await call(users.waiter, 'send_order', sale(ids.tables[0], 'desktop'));
+    // The send's transaction begins before the close, and its call waits on the close.
+    const send = await openTransaction(users.waiter);
+    const close = await openTransaction(users.cashier);
+    const reportId = await close.call('close_business_day', newDay);
+    const sent = send.call('send_order', sale(ids.tables[0], 'desktop'));
+    assert.equal(await pending(sent), true, 'the send did not wait for the close');
+    await close.commit();
+    const orderId = await sent;
+    await send.commit();
+    const [row] = await owner(`select o.created_at >= r.business_day_end as next_day,
+                                      (select bool_and(i.created_at >= r.business_day_end) from public.order_items i
+                                       where i.order_id = o.id) as items_next_day
+                               from public.orders o, public.end_of_day_reports r
+                               where o.id = $1 and r.id = $2`, [orderId, reportId]);
+    assert.deepEqual(row, { next_day: true, items_next_day: true });
 });
