@@ -8,6 +8,7 @@
 
 #include "auth/auth_service.hpp"
 #include "http/router.hpp"
+#include "rest/answer_bounds.hpp"
 #include "store/store.hpp"
 
 namespace lunavera {
@@ -18,6 +19,7 @@ struct Settings {
     std::string public_url;                       // set once serving, e.g. "http://127.0.0.1:54321"
     std::int64_t max_rows = 1000;                 // the most rows one read answers
     store::StoreOptions store_options;
+    rest::AnswerBounds answer_bounds;
 };
 
 // Everything a route needs: the settings, the signing secret, the store (with its change

@@ -91,6 +91,21 @@ AuthContext AuthService::authenticate(const http::Request& request) const {
     return authenticate_token(token);
 }
 
+std::string AuthService::caller_of(const http::Request& request) const {
+    try {
+        auto verified = verify_token(bearer_of(request), options_.secret, options_.now());
+        if (const auto* claims = std::get_if<boost::json::object>(&verified)) {
+            const auto user = string_claim(*claims, "sub");
+            if (string_claim(*claims, "role") == "authenticated" && !user.empty()) {
+                return "user " + std::string(user);
+            }
+        }
+    } catch (const ApiError&) {
+        // a malformed Authorization header: counted by address
+    }
+    return "address " + request.remote_address;
+}
+
 AuthContext AuthService::authenticate_token(std::string_view token) const {
     auto verified = verify_token(token, options_.secret, options_.now());
     if (const auto* problem = std::get_if<TokenProblem>(&verified)) throw token_error(*problem);
@@ -192,9 +207,10 @@ boost::json::object AuthService::token_answer(const Account& account, const std:
     return answer;
 }
 
-boost::json::object AuthService::password_grant(std::string_view email, std::string_view password) {
+boost::json::object AuthService::password_grant(std::string_view email, std::string_view password,
+                                                std::string_view address) {
     const auto now = options_.now();
-    if (!limiter_.allowed(email, now)) {
+    if (!limiter_.allowed(address, email, now)) {
         throw ApiError::too_many_requests("over_request_rate_limit",
                                           "Too many sign-in attempts; try again later");
     }
@@ -218,10 +234,10 @@ boost::json::object AuthService::password_grant(std::string_view email, std::str
     // tell which accounts exist.
     const bool verified = verify_password(found ? found->hash : kDummyPasswordHash, password);
     if (!found || !verified) {
-        limiter_.failed(email, now);
+        limiter_.failed(address, email, now);
         throw invalid_grant("invalid_credentials", "Invalid login credentials");
     }
-    limiter_.succeeded(email);
+    limiter_.succeeded(address, email);
     const std::string refresh_token = random_token(32);
     found->account.last_sign_in_at = timestamp_of(now);
     const auto session_id = store_.write(AuthContext::anonymous(), [&](store::Connection& db) {

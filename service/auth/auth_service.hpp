@@ -36,11 +36,17 @@ class AuthService {
     AuthContext authenticate(const http::Request& request) const;
     AuthContext authenticate_token(std::string_view token) const;
 
+    // Whom a request's cost is counted against: the user of a validly signed user token (the
+    // session is not looked up), else the client's address.
+    std::string caller_of(const http::Request& request) const;
+
     // The anonymous key: a token with role "anon", stable for a given secret.
     std::string anon_key() const;
 
     // The token answers of /auth/v1/token; failures throw ApiError (always 4xx).
-    boost::json::object password_grant(std::string_view email, std::string_view password);
+    // `address` is the client's: failed attempts are limited per address and e-mail.
+    boost::json::object password_grant(std::string_view email, std::string_view password,
+                                       std::string_view address = {});
     boost::json::object refresh_grant(std::string_view refresh_token);
     boost::json::object user_json(const AuthContext& who) const;
     // scope: "global" (every session of the user), "local" (this one), "others".

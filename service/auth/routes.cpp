@@ -100,7 +100,7 @@ void bind_auth_routes(http::Router& router, App& app) {
                         throw ApiError(400, "validation_failed",
                                        "An email address and a password are required");
                     }
-                    answer = app.auth.password_grant(email, password);
+                    answer = app.auth.password_grant(email, password, request.remote_address);
                 } else if (grant == "refresh_token") {
                     const auto token = string_field(body, "refresh_token");
                     if (token.empty()) {

@@ -1,5 +1,7 @@
 #include "cli/arguments.hpp"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -53,6 +55,10 @@ std::pair<std::string, unsigned short> parse_listen(const std::string& text) {
     }
     std::string host = text.substr(0, colon);
     if (host == "localhost") host = "127.0.0.1";
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, host.c_str(), &parsed) != 1) {
+        throw UsageError("--listen needs an IPv4 address or localhost, got \"" + host + "\"");
+    }
     const std::string port_text = text.substr(colon + 1);
     unsigned port = 0;
     const auto [end, ec] =

@@ -33,7 +33,9 @@ TEST(Arguments, ListenAddresses) {
     EXPECT_EQ(parse_listen("127.0.0.1:54321"),
               (std::pair<std::string, unsigned short>{"127.0.0.1", 54321}));
     EXPECT_EQ(parse_listen("localhost:0").first, "127.0.0.1");
-    for (const char* bad : {"54321", "127.0.0.1:", ":80", "127.0.0.1:http", "127.0.0.1:70000"}) {
+    EXPECT_EQ(parse_listen("0.0.0.0:80").first, "0.0.0.0");
+    for (const char* bad : {"54321", "127.0.0.1:", ":80", "127.0.0.1:http", "127.0.0.1:70000",
+                            "venue.example:80", "127.0.0:80", "[::1]:80"}) {
         EXPECT_THROW(parse_listen(bad), UsageError) << bad;
     }
 }

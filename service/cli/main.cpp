@@ -1,5 +1,6 @@
 // lunavera_service: the local service and its command line.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ constexpr const char* kMainHelp = R"(Usage: lunavera_service COMMAND [OPTIONS]
 The local service of the point-of-sale system.
 
 Commands:
-  serve       serve the service on a loopback address
+  serve       serve the service (on loopback unless --listen names another address)
   anon-key    print the anonymous key
   user add    create a staff account (password on standard input)
   seed-demo   fill a new data folder with a demo venue and accounts
@@ -34,15 +35,26 @@ Run "lunavera_service COMMAND --help" for the options of a command.
 
 constexpr const char* kServeHelp =
     R"(Usage: lunavera_service serve --data DIR [--listen HOST:PORT] [--ui DIR] [--max-rows N]
+                             [limits]
 
 Serves the service until SIGINT or SIGTERM, then stops cleanly. Creates DIR on first start.
 Prints the base URL and the anonymous key.
 
   --data DIR          the data folder (database, signing secret)
-  --listen HOST:PORT  the address to listen on (default 127.0.0.1:54321; port 0 picks one)
+  --listen HOST:PORT  the address to listen on: an IPv4 address or localhost (default
+                      127.0.0.1:54321, loopback only; 0.0.0.0 serves every network of this
+                      machine, for terminals on the venue's network; port 0 picks a free port)
   --ui DIR            a built interface to serve at the same address
   --max-rows N        the most rows one read answers (default 1000, as the hosted service);
                       the interface reads in pages of 1000, so N must not be smaller
+
+Limits, so that one caller cannot stall the service for the others:
+  --statement-timeout SECONDS        how long the statements of one read or write may run
+                                     (default 8)
+  --max-connections N                open connections in all (default: from the open-file
+                                     limit, at most 4096)
+  --max-connections-per-address N    open connections from one address (default: half of
+                                     the above, at most 512)
 )";
 
 constexpr const char* kAnonKeyHelp = R"(Usage: lunavera_service anon-key --data DIR
@@ -70,8 +82,23 @@ lunavera::Settings settings_for(const std::string& data_dir) {
     return settings;
 }
 
+// Each connection is an open file: allow as many as the system lets this process have.
+void raise_open_file_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 int serve(const Arguments& args) {
     auto settings = settings_for(args.required("data"));
+    // A limit given on the command line, else its default.
+    const auto limit = [&args](const std::string& name, std::int64_t fallback) {
+        const auto text = args.get(name);
+        return text ? lunavera::cli::parse_positive_count(name, *text) : fallback;
+    };
+    settings.answer_bounds.statement_timeout = std::chrono::seconds(limit("statement-timeout", 8));
     const auto [host, port] =
         lunavera::cli::parse_listen(args.get("listen").value_or("127.0.0.1:54321"));
     if (auto ui = args.get("ui")) {
@@ -80,9 +107,7 @@ int serve(const Arguments& args) {
         }
         settings.ui_dir = *ui;
     }
-    if (auto max_rows = args.get("max-rows")) {
-        settings.max_rows = lunavera::cli::parse_positive_count("max-rows", *max_rows);
-    }
+    settings.max_rows = limit("max-rows", settings.max_rows);
     settings.store_options.consume_changes = true;
     lunavera::App app(std::move(settings));
     const auto router = lunavera::build_router(app);
@@ -91,6 +116,13 @@ int serve(const Arguments& args) {
     options.host = host;
     options.port = port;
     options.allowed_origins = {"lunavera://localhost"};
+    options.caller = [&app](const lunavera::http::Request& request) {
+        return app.auth.caller_of(request);
+    };
+    raise_open_file_limit();
+    options.max_connections = static_cast<std::size_t>(limit("max-connections", 0));
+    options.max_connections_per_address =
+        static_cast<std::size_t>(limit("max-connections-per-address", 0));
     lunavera::http::Server server(router, options);
     server.listen();
     app.settings.public_url = "http://" + host + ":" + std::to_string(server.port());
@@ -160,8 +192,12 @@ int run(const std::vector<std::string>& words) {
         }
         return body(args);
     };
-    if (command == "serve")
-        return with_help(2, {"data", "listen", "ui", "max-rows"}, kServeHelp, serve);
+    if (command == "serve") {
+        return with_help(2,
+                         {"data", "listen", "ui", "max-rows", "statement-timeout",
+                          "max-connections", "max-connections-per-address"},
+                         kServeHelp, serve);
+    }
     if (command == "anon-key") return with_help(2, {"data"}, kAnonKeyHelp, anon_key);
     if (command == "seed-demo") return with_help(2, {"data"}, kSeedDemoHelp, seed_demo);
     if (command == "user") {

@@ -23,6 +23,7 @@ struct Request {
     std::string query;   // raw, form-encoded query string after '?', possibly empty
     std::vector<std::pair<std::string, std::string>> headers;  // names lower-case
     std::string body;
+    std::string remote_address;  // the client's IP address, as text
 
     // Resolved by the router before the handler runs. A missing token means anon;
     // a bad one sets auth_error (and the route answers it unless it handles it itself).

@@ -1,5 +1,7 @@
 #include "http/server.hpp"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -9,8 +11,12 @@
 #include <boost/beast/websocket.hpp>
 #include <deque>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <thread>
+
+#include "http/connection_limits.hpp"
+#include "http/workers.hpp"
 
 namespace lunavera::http {
 
@@ -29,12 +35,22 @@ struct Shared {
     const Router& router;
     ServerOptions options;
     Cors cors;
+    ConnectionLimits limits;
     std::atomic<int> active_requests{0};
     // send_all's lanes; a websocket keeps its lane for life, which keeps its frames in order.
     // Several per thread, so that a lane whose thread is held up does not hold many sockets.
     std::vector<Strand> lanes{};
     std::atomic<std::size_t> next_lane{0};
+    Workers* workers = nullptr;
 };
+
+std::size_t open_file_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::numeric_limits<std::size_t>::max();
+    }
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
 
 void fail(beast::error_code ec, const char* what) {
     if (ec == net::error::operation_aborted || ec == websocket::error::closed ||
@@ -77,7 +93,14 @@ bhttp::response<bhttp::string_body> to_message(Response&& response, unsigned ver
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
                          public WebSocketConnection {
   public:
-    WebSocketSession(tcp::socket&& socket, Strand lane) : ws_(std::move(socket)), lane_(lane) {}
+    WebSocketSession(tcp::socket&& socket, ConnectionLimits::Slot slot, Strand lane,
+                     const ServerOptions& options)
+        : ws_(std::move(socket)),
+          slot_(std::move(slot)),
+          lane_(lane),
+          queue_limit_(options.websocket_queue_limit),
+          write_stall_(options.websocket_write_stall),
+          stall_timer_(ws_.get_executor()) {}
 
     const Strand& lane() const { return lane_; }
 
@@ -125,8 +148,33 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
   private:
     void push(const SharedText& text) {
         if (closed_) return;
+        queued_bytes_ += text->size();
+        if (queued_bytes_ > queue_limit_) return drop("its unsent frames passed the bound");
         queue_.push_back(text);
         write_next();
+    }
+
+    // Closes a socket that does not read, without the closing handshake it would not read.
+    void drop(const char* why) {
+        std::cerr << "websocket closed: " << why << '\n';
+        beast::error_code ignored;
+        ws_.next_layer().socket().close(ignored);
+        finish();
+    }
+
+    // Armed while writes are under way; closes the socket once one has taken write_stall_.
+    void watch_writes() {
+        if (watching_) return;
+        watching_ = true;
+        stall_timer_.expires_at(write_started_ + write_stall_);
+        stall_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            self->watching_ = false;
+            if (ec || self->closed_ || !self->writing_) return;
+            if (std::chrono::steady_clock::now() - self->write_started_ >= self->write_stall_) {
+                return self->drop("no write finished in time");
+            }
+            self->watch_writes();
+        });
     }
 
     void refuse(Response response, unsigned version) {
@@ -191,6 +239,8 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
             return;
         }
         writing_ = true;
+        write_started_ = std::chrono::steady_clock::now();
+        watch_writes();
         ws_.text(true);
         ws_.async_write(net::buffer(*queue_.front()),
                         beast::bind_front_handler(&WebSocketSession::on_write, shared_from_this()));
@@ -203,6 +253,7 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
             finish();
             return;
         }
+        queued_bytes_ -= queue_.front()->size();
         queue_.pop_front();
         write_next();
     }
@@ -212,6 +263,8 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
         if (closed_) return;
         closed_ = true;
         queue_.clear();
+        queued_bytes_ = 0;
+        stall_timer_.cancel();
         if (auto listener = std::move(listener_)) {
             try {
                 listener->on_close();
@@ -222,8 +275,15 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
     }
 
     websocket::stream<beast::tcp_stream> ws_;
+    ConnectionLimits::Slot slot_;
     beast::flat_buffer buffer_;
     Strand lane_;
+    const std::size_t queue_limit_;
+    const std::chrono::steady_clock::duration write_stall_;
+    net::steady_timer stall_timer_;
+    std::chrono::steady_clock::time_point write_started_;
+    bool watching_ = false;
+    std::size_t queued_bytes_ = 0;
     std::deque<SharedText> queue_;
     std::shared_ptr<WebSocketListener> listener_;
     bool accepted_ = false;
@@ -234,8 +294,12 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
-    HttpSession(tcp::socket&& socket, Shared& shared)
-        : stream_(std::move(socket)), shared_(shared) {}
+    HttpSession(tcp::socket&& socket, ConnectionLimits::Slot slot, std::string remote_address,
+                Shared& shared)
+        : stream_(std::move(socket)),
+          slot_(std::move(slot)),
+          shared_(shared),
+          remote_address_(std::move(remote_address)) {}
 
     void run() {
         net::dispatch(stream_.get_executor(),
@@ -279,12 +343,28 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         if (websocket::is_upgrade(message)) return upgrade(std::move(message));
 
         Request request = to_request(message);
-        const bool head = request.method == "HEAD";
+        request.remote_address = remote_address_;
         ++shared_.active_requests;
+        const auto caller =
+            shared_.options.caller ? shared_.options.caller(request) : remote_address_;
+        shared_.workers->submit(
+            caller, [self = shared_from_this(), request = std::move(request),
+                     version = message.version(), keep_alive = message.keep_alive()]() mutable {
+                self->answer(request, version, keep_alive);
+            });
+    }
+
+    // On a worker thread; the answer is written from the connection's own strand.
+    void answer(Request& request, unsigned version, bool keep_alive) {
+        const bool head = request.method == "HEAD";
         Response response = request.method == "OPTIONS" ? shared_.cors.preflight(request)
                                                         : shared_.router.dispatch(request);
         shared_.cors.decorate(request, response);
-        send(to_message(std::move(response), message.version(), message.keep_alive(), head), true);
+        net::post(stream_.get_executor(),
+                  [self = shared_from_this(),
+                   message = to_message(std::move(response), version, keep_alive, head)]() mutable {
+                      self->send(std::move(message), true);
+                  });
     }
 
     // Answers a request that is not read to its end (413, 431) and closes after the client has
@@ -324,8 +404,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         }
         stream_.expires_never();
         const auto lane = shared_.next_lane++ % shared_.lanes.size();
-        std::make_shared<WebSocketSession>(stream_.release_socket(), shared_.lanes[lane])
+        std::make_shared<WebSocketSession>(stream_.release_socket(), std::move(*slot_),
+                                           shared_.lanes[lane], shared_.options)
             ->start(std::move(message), std::move(request), *handler);
+        slot_.reset();
     }
 
     void send(bhttp::response<bhttp::string_body>&& response, bool counted = false) {
@@ -347,8 +429,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
 
     beast::tcp_stream stream_;
+    std::optional<ConnectionLimits::Slot> slot_;  // handed to the websocket on an upgrade
     beast::flat_buffer buffer_;
     Shared& shared_;
+    std::string remote_address_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::array<char, 16 * 1024> scratch_{};
 };
@@ -378,30 +462,58 @@ void send_all(std::vector<Outgoing> frames) {
 
 struct Server::Impl {
     Impl(const Router& router, ServerOptions options)
-        : shared{router, options, Cors(options.allowed_origins)},
+        : shared{router, options, Cors(options.allowed_origins),
+                 ConnectionLimits(connection_caps(options.max_connections,
+                                                  options.max_connections_per_address,
+                                                  open_file_limit()))},
           ioc(std::max(1, options.threads)),
           acceptor(net::make_strand(ioc)),
           signals(ioc, SIGINT, SIGTERM) {
         for (int i = 0; i < 4 * std::max(1, options.threads); ++i) {
             shared.lanes.push_back(net::make_strand(ioc));
         }
+        shared.workers = &*workers;
     }
-    // The lanes belong to the io_context's services: let go of them while it still lives.
-    ~Impl() { shared.lanes.clear(); }
+    // The lanes and the waiting requests' connections belong to the io_context's services:
+    // let go of them while it still lives.
+    ~Impl() {
+        workers.reset();
+        shared.lanes.clear();
+    }
 
     void accept() {
         acceptor.async_accept(
             net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-                if (ec) {
-                    if (ec != net::error::operation_aborted) fail(ec, "accept");
-                    if (!acceptor.is_open()) return;
-                } else {
-                    beast::error_code ignored;
+                if (!acceptor.is_open()) return;
+                if (ec == net::error::operation_aborted) return accept();
+                if (ec) return accept_later(ec);
+                beast::error_code ignored;
+                const auto remote = socket.remote_endpoint(ignored);
+                std::string address = ignored ? std::string() : remote.address().to_string();
+                // Over a cap the connection is closed at once, as the socket goes.
+                if (auto slot = shared.limits.admit(address)) {
                     socket.set_option(tcp::no_delay(true), ignored);
-                    std::make_shared<HttpSession>(std::move(socket), shared)->run();
+                    std::make_shared<HttpSession>(std::move(socket), std::move(*slot),
+                                                  std::move(address), shared)
+                        ->run();
                 }
                 accept();
             });
+    }
+
+    // Out of file descriptors (or another failure that would repeat at once): wait a little
+    // instead of spinning, and say so once per interval.
+    void accept_later(beast::error_code ec) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_accept_failure_logged >= kAcceptLogInterval) {
+            last_accept_failure_logged = now;
+            std::cerr << "accept: " << ec.message()
+                      << "; new connections wait (said once per 10 s)\n";
+        }
+        accept_backoff.expires_after(std::chrono::milliseconds(100));
+        accept_backoff.async_wait([this](beast::error_code wait_ec) {
+            if (!wait_ec && !stopping) accept();
+        });
     }
 
     void schedule(std::shared_ptr<net::steady_timer> timer, std::chrono::milliseconds period,
@@ -425,6 +537,7 @@ struct Server::Impl {
             stopping = true;
             beast::error_code ignored;
             acceptor.close(ignored);
+            accept_backoff.cancel();
             for (auto& timer : timers) timer->cancel();
             drain(0);
         });
@@ -441,7 +554,12 @@ struct Server::Impl {
 
     Shared shared;
     net::io_context ioc;
+    std::optional<Workers> workers{std::in_place, shared.options.workers,
+                                   shared.options.requests_per_caller};
     tcp::acceptor acceptor;
+    net::steady_timer accept_backoff{acceptor.get_executor()};
+    static constexpr std::chrono::seconds kAcceptLogInterval{10};
+    std::chrono::steady_clock::time_point last_accept_failure_logged{};
     net::signal_set signals;
     std::vector<std::shared_ptr<net::steady_timer>> timers;
     std::atomic<bool> stopping{false};

@@ -20,6 +20,18 @@ struct ServerOptions {
     std::size_t upload_body_limit = 8 * 1024 * 1024;  // under /storage/
     std::chrono::seconds timeout{30};
     std::vector<std::string> allowed_origins;
+    // Requests are answered on `workers` threads, at most `requests_per_caller` at once for
+    // one caller; `caller` names the caller of a request (default: its address).
+    int workers = 8;
+    int requests_per_caller = 2;
+    std::function<std::string(const Request&)> caller;
+    // Open connections, in all and per client address; 0 takes them from the open-file limit.
+    std::size_t max_connections = 0;
+    std::size_t max_connections_per_address = 0;
+    // A websocket whose unsent frames pass this many bytes, or whose write has not moved for
+    // this long, is not reading: it is closed (its client reconnects).
+    std::size_t websocket_queue_limit = 4 * 1024 * 1024;
+    std::chrono::seconds websocket_write_stall{30};
 };
 
 // The HTTP and websocket server: one listener, a session per connection (keep-alive, body

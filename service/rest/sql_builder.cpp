@@ -344,9 +344,9 @@ class Builder {
         std::string from = " FROM " + quote_name(r.target->name) + " AS " + b + inner_joins +
                            " WHERE " + join(on, " AND ");
         std::string tail = order_and_paging(*r.target, b, s);
-        if (tail.empty()) return "json((SELECT json_group_array(" + obj + ")" + from + "))";
-        return "json((SELECT json_group_array(json(j)) FROM (SELECT " + obj + " AS j" + from +
-               tail + ")))";
+        if (tail.empty()) return "json((SELECT json_rows(" + obj + ")" + from + "))";
+        return "json((SELECT json_rows(json(j)) FROM (SELECT " + obj + " AS j" + from + tail +
+               ")))";
     }
 
     std::string condition(const Table& table, const std::string& a, const Filter& f) {

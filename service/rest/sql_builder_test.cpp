@@ -70,7 +70,7 @@ TEST(SelectSql, ShapesFiltersOrderAndPaging) {
          "select=id,order_items(id)&order_items.status=in.(Pending,Ready)&order_items.order="
          "created_at.desc.nullslast&order_items.limit=3",
          "SELECT t0.\"id\", json_object('id', t0.\"id\", 'order_items', json((SELECT "
-         "json_group_array(json(j)) FROM (SELECT json_object('id', t1.\"id\") AS j FROM "
+         "json_rows(json(j)) FROM (SELECT json_object('id', t1.\"id\") AS j FROM "
          "\"order_items\" AS t1 WHERE t1.\"order_id\" = t0.\"id\" AND t1.\"status\" IN (?1, ?2) "
          "ORDER BY t1.\"created_at\" DESC LIMIT ?3)))) FROM \"orders\" AS t0",
          "Pending|Ready|3"},
@@ -82,7 +82,7 @@ TEST(SelectSql, ShapesFiltersOrderAndPaging) {
          "%ça%|A?*|10.500000"},
         {"orders", "select=id,order_items!inner(id)&order_items.status=eq.Ready",
          "SELECT t0.\"id\", json_object('id', t0.\"id\", 'order_items', json((SELECT "
-         "json_group_array(json_object('id', t1.\"id\")) FROM \"order_items\" AS t1 WHERE "
+         "json_rows(json_object('id', t1.\"id\")) FROM \"order_items\" AS t1 WHERE "
          "t1.\"order_id\" = t0.\"id\" AND t1.\"status\" = ?1))) "
          "FROM \"orders\" AS t0 WHERE EXISTS (SELECT 1 FROM \"order_items\" AS t2 WHERE "
          "t2.\"order_id\" = t0.\"id\" AND t2.\"status\" = ?2)",
@@ -100,7 +100,7 @@ TEST(SelectSql, ShapesFiltersOrderAndPaging) {
          ""},
         {"orders", "select=total_amount,payments(amount)&payments.order=amount.desc",
          "SELECT t0.\"id\", json_object('total_amount', json_real(t0.\"total_amount\"), "
-         "'payments', json((SELECT json_group_array(json(j)) FROM (SELECT json_object('amount', "
+         "'payments', json((SELECT json_rows(json(j)) FROM (SELECT json_object('amount', "
          "json_real(t1.\"amount\")) AS j FROM \"payments\" AS t1 WHERE t1.\"order_id\" = "
          "t0.\"id\" ORDER BY t1.\"amount\" DESC NULLS FIRST)))) FROM \"orders\" AS t0",
          ""},

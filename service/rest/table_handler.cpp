@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "rest/answer_bounds.hpp"
 #include "rest/query_parser.hpp"
 #include "rest/request_options.hpp"
 #include "rest/sql_builder.hpp"
@@ -108,14 +109,18 @@ struct ArrayBody {
     std::size_t rows = 0;
 };
 
-void read_rows(store::Connection& connection, const Sql& sql, ArrayBody& out) {
+void read_rows(store::Connection& connection, const Sql& sql, const AnswerBounds& bounds,
+               ArrayBody& out) {
     store::Statement statement = connection.prepare(sql.text);
     statement.bind_all(sql.params);
     out.text.reserve(16 * 1024);
     while (statement.step()) {
         std::string_view row = statement.column_view(1);
         std::size_t need = out.text.size() + row.size() + 2;
-        if (need > out.text.capacity()) out.text.reserve(std::max(need, out.text.capacity() * 4));
+        if (need > bounds.max_bytes) throw answer_too_large(bounds);
+        if (need > out.text.capacity()) {
+            out.text.reserve(std::clamp(out.text.capacity() * 4, need, bounds.max_bytes));
+        }
         if (out.rows++ != 0) out.text.push_back(',');
         out.text.append(row);
     }
@@ -123,7 +128,7 @@ void read_rows(store::Connection& connection, const Sql& sql, ArrayBody& out) {
 }
 
 Response read(store::Store& store, Request& request, const store::Table& table,
-              std::int64_t max_rows) {
+              std::int64_t max_rows, const AnswerBounds& bounds) {
     Query query = parse_request_query(request);
     apply_range(request, query);
     auto& limit = query.scopes[""].limit;
@@ -136,8 +141,8 @@ Response read(store::Store& store, Request& request, const store::Table& table,
     if (prefs.count) count = count_sql(table, query, request.auth);
     ArrayBody body;
     std::optional<std::int64_t> total;
-    store.read([&](store::Connection& c) {
-        if (rows_needed) read_rows(c, select, body);
+    bounded_read(store, bounds, [&](store::Connection& c) {
+        if (rows_needed) read_rows(c, select, bounds, body);
         if (count) total = run_count(c, *count);
     });
     if (singular) {
@@ -197,7 +202,8 @@ void require_filter(const Query& query, std::string_view verb) {
     }
 }
 
-Response insert(store::Store& store, Request& request, const store::Table& table) {
+Response insert(store::Store& store, Request& request, const store::Table& table,
+                const AnswerBounds& bounds) {
     Query query = parse_request_query(request);
     refuse_limits(query);
     Preferences prefs = preferences(request);
@@ -254,7 +260,7 @@ Response insert(store::Store& store, Request& request, const store::Table& table
     if (prefs.representation) select_sql(table, query, request.auth, {false, false, {}});
 
     std::vector<std::string> rows = with_write_errors(table, [&] {
-        return store.write(request.auth, [&](store::Connection& c) {
+        return bounded_write(store, request.auth, bounds, [&](store::Connection& c) {
             std::vector<std::string> written;
             for (const auto* o : objects) {
                 std::string names, values;
@@ -294,7 +300,8 @@ Response insert(store::Store& store, Request& request, const store::Table& table
     return rows_response(201, rows, singular);
 }
 
-Response update(store::Store& store, Request& request, const store::Table& table) {
+Response update(store::Store& store, Request& request, const store::Table& table,
+                const AnswerBounds& bounds) {
     Query query = parse_request_query(request);
     refuse_limits(query);
     require_filter(query, "UPDATE");
@@ -317,7 +324,7 @@ Response update(store::Store& store, Request& request, const store::Table& table
     if (prefs.representation) select_sql(table, query, request.auth, {false, false, {}});
 
     std::vector<std::string> rows = with_write_errors(table, [&] {
-        return store.write(request.auth, [&](store::Connection& c) {
+        return bounded_write(store, request.auth, bounds, [&](store::Connection& c) {
             Sql sql = where;
             std::string sets;
             for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -342,7 +349,8 @@ Response update(store::Store& store, Request& request, const store::Table& table
     return rows_response(200, rows, singular);
 }
 
-Response remove(store::Store& store, Request& request, const store::Table& table) {
+Response remove(store::Store& store, Request& request, const store::Table& table,
+                const AnswerBounds& bounds) {
     Query query = parse_request_query(request);
     refuse_limits(query);
     require_filter(query, "DELETE");
@@ -354,7 +362,7 @@ Response remove(store::Store& store, Request& request, const store::Table& table
     bool singular = wants_object(request);
 
     std::vector<std::string> rows = with_write_errors(table, [&] {
-        return store.write(request.auth, [&](store::Connection& c) {
+        return bounded_write(store, request.auth, bounds, [&](store::Connection& c) {
             // A deleted row's representation is read before it goes.
             Rows shown;
             if (before) shown = run_select(c, *before);
@@ -379,14 +387,14 @@ Response remove(store::Store& store, Request& request, const store::Table& table
 }  // namespace
 
 http::Response handle_table_request(store::Store& store, http::Request& request,
-                                    std::int64_t max_rows) {
+                                    std::int64_t max_rows, const AnswerBounds& bounds) {
     const store::Table& table = table_named(request.param("table"));
     if (request.method == "GET" || request.method == "HEAD") {
-        return read(store, request, table, max_rows);
+        return read(store, request, table, max_rows, bounds);
     }
-    if (request.method == "POST") return insert(store, request, table);
-    if (request.method == "PATCH") return update(store, request, table);
-    if (request.method == "DELETE") return remove(store, request, table);
+    if (request.method == "POST") return insert(store, request, table, bounds);
+    if (request.method == "PATCH") return update(store, request, table, bounds);
+    if (request.method == "DELETE") return remove(store, request, table, bounds);
     throw ApiError::method_not_allowed("Unsupported HTTP method: " + request.method);
 }
 

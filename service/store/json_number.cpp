@@ -9,9 +9,6 @@ namespace lunavera::store {
 
 namespace {
 
-// The subtype SQLite's JSON functions give their results and look for in their arguments.
-constexpr unsigned int kJsonSubtype = 'J';
-
 // Room for the longest shortest form, e.g. "-2.2250738585072014e-308".
 using NumberBuffer = char[32];
 

@@ -9,6 +9,9 @@
 // shortest text that reads back as the same double instead.
 namespace lunavera::store {
 
+// The subtype SQLite's JSON functions give their results and look for in their arguments.
+inline constexpr unsigned int kJsonSubtype = 'J';
+
 // The JSON text of `value`: the shortest decimal that reads back as it, "null" when it is
 // not finite (JSON has no infinities).
 std::string json_number(double value);

@@ -150,6 +150,26 @@ std::optional<std::string> Connection::query_text(std::string_view sql,
     return stmt.column_text(0);
 }
 
+StatementBounds::StatementBounds(Connection& connection,
+                                 std::chrono::steady_clock::time_point deadline, int max_bytes)
+    : connection_(connection),
+      deadline_(deadline),
+      previous_max_bytes_(sqlite3_limit(connection.native(), SQLITE_LIMIT_LENGTH, max_bytes)),
+      previous_allowance_(std::exchange(*connection.build_allowance(), max_bytes)) {
+    // Checked every thousand virtual-machine steps: a few microseconds apart.
+    sqlite3_progress_handler(connection.native(), 1000, &StatementBounds::past_deadline, this);
+}
+
+StatementBounds::~StatementBounds() {
+    sqlite3_progress_handler(connection_.native(), 0, nullptr, nullptr);
+    sqlite3_limit(connection_.native(), SQLITE_LIMIT_LENGTH, previous_max_bytes_);
+    *connection_.build_allowance() = previous_allowance_;
+}
+
+int StatementBounds::past_deadline(void* bounds) {
+    return std::chrono::steady_clock::now() >= static_cast<StatementBounds*>(bounds)->deadline_;
+}
+
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 
 }  // namespace lunavera::store

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -84,10 +86,34 @@ class Connection {
     std::optional<std::string> query_text(std::string_view sql, std::span<const Value> values);
 
     sqlite3* native() const { return db_; }
+    // Bytes that json_rows may still build on this connection (lowered by StatementBounds).
+    std::int64_t* build_allowance() { return &build_allowance_; }
 
   private:
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
+    std::int64_t build_allowance_ = std::numeric_limits<std::int64_t>::max();
+};
+
+// While it lives, a statement on the connection stops with SQLITE_INTERRUPT once the deadline
+// has passed, and with SQLITE_TOOBIG once it builds a string or row over `max_bytes` or its
+// json_rows arrays have built `max_bytes` in all: one caller's read cannot hold a connection or
+// the memory for long.
+class StatementBounds {
+  public:
+    StatementBounds(Connection& connection, std::chrono::steady_clock::time_point deadline,
+                    int max_bytes);
+    StatementBounds(const StatementBounds&) = delete;
+    StatementBounds& operator=(const StatementBounds&) = delete;
+    ~StatementBounds();
+
+  private:
+    static int past_deadline(void* bounds);
+
+    Connection& connection_;
+    std::chrono::steady_clock::time_point deadline_;
+    int previous_max_bytes_;
+    std::int64_t previous_allowance_;
 };
 
 [[noreturn]] void throw_sqlite_error(sqlite3* db, int rc);

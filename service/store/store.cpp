@@ -9,6 +9,7 @@
 #include "store/catalogue.hpp"
 #include "store/exact_json.hpp"
 #include "store/json_number.hpp"
+#include "store/json_rows.hpp"
 #include "store/migrations.hpp"
 #include "store/row_json.hpp"
 #include "store/timestamp.hpp"
@@ -65,6 +66,7 @@ void register_functions(Connection& connection, const std::string* current_user)
     }
     if (rc != SQLITE_OK) throw_sqlite_error(db, rc);
     register_json_real(db);
+    register_json_rows(connection);
 }
 
 boost::json::object parse_object(std::string_view text) {

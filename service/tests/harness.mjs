@@ -37,6 +37,8 @@ export function runCli(args, { input } = {}) {
     child.stderr.on('data', (chunk) => (stderr += chunk));
     child.on('error', reject);
     child.on('close', (code) => resolve({ code, stdout, stderr }));
+    // A command that exits before reading its input closes the pipe: that is no failure here.
+    child.stdin.on('error', () => {});
     child.stdin.end(input ?? '');
   });
 }
@@ -107,6 +109,7 @@ function waitForStart(child) {
  *   ui        a built interface folder to serve
  *   maxRows   the most rows one read answers (the service's default otherwise)
  *   env       extra environment for the service process
+ *   serveArgs more options for serve (e.g. lower limits)
  */
 export async function startService(options = {}) {
   const ownsData = !options.dataDir;
@@ -127,6 +130,7 @@ export async function startService(options = {}) {
     const args = ['serve', '--data', dataDir, '--listen', '127.0.0.1:0'];
     if (options.ui) args.push('--ui', options.ui);
     if (options.maxRows) args.push('--max-rows', String(options.maxRows));
+    args.push(...(options.serveArgs ?? []));
     const child = spawn(serviceBinary(), args, {
       stdio: ['ignore', 'pipe', 'pipe'],
       env: { ...process.env, ...(options.env ?? {}) },
