@@ -110,6 +110,7 @@ function waitForStart(child) {
  *   maxRows   the most rows one read answers (the service's default otherwise)
  *   env       extra environment for the service process
  *   serveArgs more options for serve (e.g. lower limits)
+ *   wrap      a command that runs the service (e.g. ['prlimit', '--nofile=128', '--'])
  */
 export async function startService(options = {}) {
   const ownsData = !options.dataDir;
@@ -131,13 +132,16 @@ export async function startService(options = {}) {
     if (options.ui) args.push('--ui', options.ui);
     if (options.maxRows) args.push('--max-rows', String(options.maxRows));
     args.push(...(options.serveArgs ?? []));
-    const child = spawn(serviceBinary(), args, {
+    const [command, ...commandArgs] = [...(options.wrap ?? []), serviceBinary(), ...args];
+    const child = spawn(command, commandArgs, {
       stdio: ['ignore', 'pipe', 'pipe'],
       env: { ...process.env, ...(options.env ?? {}) },
     });
     const started = await waitForStart(child);
     child.stdout.resume();
+    service.log = '';
     child.stderr.on('data', (chunk) => {
+      service.log += chunk;
       if (process.env.LUNAVERA_SERVICE_LOG) process.stderr.write(chunk);
     });
     const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));

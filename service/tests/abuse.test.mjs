@@ -1,0 +1,303 @@
+// One caller, or anyone who can reach the port, cannot stall the service for the venue: each
+// attack below runs against its own service, the attacker is refused or closed, and an honest
+// read, send and realtime delivery made during the attack still answer within a second.
+// Attackers connect from 127.0.0.2, the honest terminals from 127.0.0.1.
+import assert from 'node:assert/strict';
+import { once } from 'node:events';
+import { readFile } from 'node:fs/promises';
+import http from 'node:http';
+import net from 'node:net';
+import { performance } from 'node:perf_hooks';
+import { describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startService } from './harness.mjs';
+
+const ATTACKER = '127.0.0.2';
+const HONEST_MS = 1000;
+
+async function rows(query) {
+  const { data, error } = await query;
+  assert.equal(error, null, error?.message);
+  return data;
+}
+
+// A plain HTTP request from the attacker's address: { status, body }.
+function request(service, method, path, { token, body } = {}) {
+  return new Promise((resolve, reject) => {
+    const url = new URL(path, service.url);
+    const call = http.request(
+      url,
+      {
+        method,
+        localAddress: ATTACKER,
+        agent: false,
+        headers: { apikey: service.anonKey, authorization: `Bearer ${token ?? service.anonKey}`, 'content-type': 'application/json' },
+      },
+      (answer) => {
+        let text = '';
+        answer.setEncoding('utf8');
+        answer.on('data', (chunk) => (text += chunk));
+        answer.on('end', () => resolve({ status: answer.statusCode, body: text }));
+      },
+    );
+    call.on('error', reject);
+    call.end(body === undefined ? undefined : JSON.stringify(body));
+  });
+}
+
+// A client text frame (masked with a zero key, which the protocol allows).
+function wsFrame(value) {
+  const payload = Buffer.from(JSON.stringify(value));
+  const length = payload.length;
+  const head = length < 126 ? Buffer.from([0x81, 0x80 | length]) : Buffer.from([0x81, 0x80 | 126, length >> 8, length & 0xff]);
+  return Buffer.concat([head, Buffer.alloc(4), payload]);
+}
+
+// A realtime socket with the public key from the attacker's address that reads nothing after
+// the upgrade (its unread frames stay in the kernel and then in the service).
+async function rawRealtime(service) {
+  const { port } = new URL(service.url);
+  const socket = net.connect({ host: '127.0.0.1', port: Number(port), localAddress: ATTACKER });
+  socket.on('error', () => {});
+  await once(socket, 'connect');
+  socket.write(
+    `GET /realtime/v1/websocket?apikey=${service.anonKey}&vsn=1.0.0 HTTP/1.1\r\nHost: 127.0.0.1\r\n` +
+      'Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n',
+  );
+  const closed = once(socket, 'close').then(() => {
+    throw new Error('closed before the upgrade');
+  });
+  const [answer] = await Promise.race([once(socket, 'data'), closed]);
+  assert.match(answer.toString(), /^HTTP\/1\.1 101/);
+  socket.pause();
+  return socket;
+}
+
+// Resolves when the service has closed the socket; read what it holds to see its end.
+async function closedByService(socket, ms = 20000) {
+  if (socket.destroyed) return;
+  const closed = once(socket, 'close');
+  socket.resume();
+  await Promise.race([closed, sleep(ms).then(() => assert.fail('the service kept the socket open'))]);
+}
+
+// Opens `count` idle connections from the attacker's address; `upgrade` makes them realtime
+// sockets with the public key. Resolves with the sockets and how many the service closed at once.
+async function idleConnections(service, count, { upgrade }) {
+  const sockets = [];
+  for (let i = 0; i < count; ++i) {
+    if (upgrade) {
+      sockets.push(await rawRealtime(service).catch(() => null));
+    } else {
+      const { port } = new URL(service.url);
+      const socket = net.connect({ host: '127.0.0.1', port: Number(port), localAddress: ATTACKER });
+      socket.on('error', () => {});
+      socket.resume(); // to see the service's end of it
+      sockets.push(socket);
+    }
+  }
+  await sleep(500);
+  const open = sockets.filter((s) => s && !s.destroyed && !s.readableEnded);
+  return { sockets, open };
+}
+
+// The honest side: a read, a send and the kitchen display's delivery of it, each timed.
+async function honestTerminal(venue) {
+  const times = {};
+  let start = performance.now();
+  await rows(venue.admin.from('tables').select('*'));
+  times.read = performance.now() - start;
+  const heard = new Promise((resolve) => venue.onKitchenInsert(resolve));
+  start = performance.now();
+  await rows(
+    venue.admin.rpc('send_order', {
+      p_table_id: venue.table,
+      p_source: 'desktop',
+      p_customer_id: null,
+      p_items: [{ product_id: venue.product, quantity: 1, unit_price: 10, notes: '' }],
+    }),
+  );
+  times.send = performance.now() - start;
+  await Promise.race([heard, sleep(10000)]);
+  times.delivery = performance.now() - start;
+  for (const [what, ms] of Object.entries(times)) assert.ok(ms < HONEST_MS, `honest ${what} took ${Math.round(ms)} ms`);
+}
+
+async function startVenue(options) {
+  const service = await startService({ staff: true, ...options });
+  const admin = await service.signIn('admin');
+  const one = async (table, row) => (await rows(admin.from(table).insert(row).select('id').single())).id;
+  const area = await one('areas', { name: 'Salon', type: 'Restaurant', sort_order: 1 });
+  const category = await one('categories', { name: 'Genel', type: 'General', sort_order: 1 });
+  const table = await one('tables', { area_id: area, name: 'M1', capacity: 4, type: 'Table', status: 'Empty' });
+  const product = await one('products', {
+    category_id: category,
+    name: 'Kebap',
+    description: '',
+    price: 10,
+    tax_rate: 10,
+    department: 'Kitchen',
+    track_stock: false,
+    current_stock: 0,
+    unit: 'Adet',
+  });
+  const kitchen = await service.signIn('kitchen');
+  let onInsert = () => {};
+  await new Promise((resolve, reject) =>
+    kitchen
+      .channel('kitchen')
+      .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'order_items' }, () => onInsert())
+      .subscribe((status, error) => (status === 'SUBSCRIBED' ? resolve() : status !== 'CLOSED' && reject(error ?? new Error(status)))),
+  );
+  const waiter = await service.signIn('waiter');
+  const waiterToken = (await waiter.auth.getSession()).data.session.access_token;
+  return {
+    service,
+    admin,
+    area,
+    table,
+    product,
+    waiter,
+    waiterToken,
+    onKitchenInsert: (fn) => (onInsert = fn),
+    stop: async () => {
+      await kitchen.realtime.disconnect();
+      await service.stop();
+    },
+  };
+}
+
+const NESTED = 'products?select=id,order_items(id,products(id,order_items(id,products(id,order_items(id)))))';
+
+const attacks = [
+  {
+    name: 'a read that embeds rows within rows, four at once from one waiter, is stopped',
+    async begin(venue) {
+      const items = Array.from({ length: 300 }, () => ({ product_id: venue.product, quantity: 1, unit_price: 10, notes: '' }));
+      const other = await rows(
+        venue.admin.from('tables').insert({ area_id: venue.area, name: 'M2', capacity: 4, type: 'Table', status: 'Empty' }).select('id').single(),
+      );
+      await rows(venue.waiter.rpc('send_order', { p_table_id: other.id, p_source: 'desktop', p_customer_id: null, p_items: items }));
+      let running = true;
+      const answers = [];
+      const loops = Array.from({ length: 4 }, async () => {
+        while (running) answers.push(await request(venue.service, 'GET', `/rest/v1/${NESTED}`, { token: venue.waiterToken }));
+      });
+      await sleep(200);
+      return async () => {
+        running = false;
+        await Promise.all(loops);
+        assert.ok(answers.length >= 4);
+        for (const { status, body } of answers) {
+          assert.equal(status, 500);
+          // over the time bound, or over the bytes bound, whichever comes first here
+          assert.match(JSON.parse(body).code, /^(57014|54000)$/, body);
+        }
+      };
+    },
+  },
+  {
+    name: 'realtime sockets with 100 channels that send heartbeats and never read are closed',
+    async begin(venue) {
+      const sockets = [];
+      for (let s = 0; s < 3; ++s) {
+        const socket = await rawRealtime(venue.service);
+        for (let c = 0; c < 100; ++c) {
+          socket.write(
+            wsFrame([`${c}`, `${c}`, `realtime:flood-${c}`, 'phx_join', {
+              config: { postgres_changes: [{ event: '*', schema: 'public', table: 'products' }] },
+              access_token: venue.waiterToken,
+            }]),
+          );
+        }
+        sockets.push(socket);
+      }
+      const beat = setInterval(() => {
+        for (const socket of sockets) if (!socket.destroyed) socket.write(wsFrame([null, 'hb', 'phoenix', 'heartbeat', {}]));
+      }, 200);
+      // Each change of a 10 kB row is a frame on each of the 100 channels of each socket.
+      const long = 'x'.repeat(10000);
+      const flood = (async () => {
+        for (let i = 0; i < 40; ++i) {
+          await rows(venue.admin.from('products').update({ description: `${i}${long}` }).eq('id', venue.product).select('id'));
+        }
+      })();
+      await sleep(200);
+      return async () => {
+        await flood;
+        clearInterval(beat);
+        for (const socket of sockets) await closedByService(socket);
+      };
+    },
+  },
+  {
+    name: 'idle connections over the cap of one address are closed at once',
+    serveArgs: ['--max-connections', '80', '--max-connections-per-address', '20'],
+    async begin(venue) {
+      const plain = await idleConnections(venue.service, 30, { upgrade: false });
+      assert.equal(plain.open.length, 20);
+      for (const socket of plain.sockets) socket.destroy();
+      await sleep(200);
+      const realtime = await idleConnections(venue.service, 30, { upgrade: true });
+      assert.equal(realtime.open.length, 20);
+      return async () => {
+        for (const socket of realtime.sockets) socket?.destroy();
+      };
+    },
+  },
+  {
+    name: 'out of open files, the service waits for them instead of spinning, and says so once',
+    // soft and hard limit alike, and caps above them, so that the files do run out
+    wrap: ['prlimit', '--nofile=160', '--'],
+    serveArgs: ['--max-connections', '1000', '--max-connections-per-address', '1000'],
+    async begin(venue) {
+      const { sockets } = await idleConnections(venue.service, 200, { upgrade: false });
+      await sleep(2000);
+      for (const socket of sockets) socket.destroy();
+      await sleep(300);
+      return async () => {
+        const lines = venue.service.log.split('\n').filter((line) => line.startsWith('accept:'));
+        assert.ok(lines.length >= 1 && lines.length <= 2, `${lines.length} accept lines`);
+        assert.match(lines[0], /Too many open files/);
+      };
+    },
+  },
+  {
+    name: 'wrong passwords for the cashier from one address do not lock the cashier out elsewhere',
+    async begin(venue) {
+      const cashier = venue.service.accounts.cashier;
+      const signIn = (password) => request(venue.service, 'POST', '/auth/v1/token?grant_type=password', { body: { email: cashier.email, password } });
+      for (let i = 0; i < 10; ++i) assert.equal((await signIn('wrong-password')).status, 400);
+      return async () => {
+        assert.equal((await signIn(cashier.password)).status, 429);
+        await venue.service.signIn('cashier');
+      };
+    },
+  },
+];
+
+describe('the service under abuse', () => {
+  for (const attack of attacks) {
+    test(attack.name, async () => {
+      const venue = await startVenue({ serveArgs: attack.serveArgs, wrap: attack.wrap });
+      try {
+        const refused = await attack.begin(venue);
+        await honestTerminal(venue);
+        await refused();
+        await honestTerminal(venue);
+      } finally {
+        await venue.stop();
+      }
+    });
+  }
+
+  test('the service raises its open-file limit to the hard limit', async () => {
+    const service = await startService({ wrap: ['prlimit', '--nofile=256:2048', '--'] });
+    try {
+      const limits = await readFile(`/proc/${service.process.pid}/limits`, 'utf8');
+      assert.match(limits, /Max open files\s+2048\s+2048/);
+    } finally {
+      await service.stop();
+    }
+  });
+});
