@@ -2,12 +2,14 @@
 // waiter terminals each sending an order of 1–6 items every 2 s on their own tables, two kitchen
 // and two bar displays and the dashboard reading their boards on the events of their channels,
 // four cashiers closing bills as they come. Each size runs on a fresh service. Before the load,
-// the sign-in cost of unknown and known accounts is measured side by side.
-//   node --experimental-websocket busy_night.mjs [--seconds 300] [--terminals 10,40,80] [--settle 30]
+// the sign-in cost of unknown and known accounts is measured side by side. With --attack each
+// size runs twice, clean and then under attack (see attack.mjs), to compare the two.
+//   node --experimental-websocket busy_night.mjs [--seconds 300] [--terminals 10,40,80] [--settle 30] [--attack]
 import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startService } from '../../service/tests/harness.mjs';
+import { prepareAttacks, startAttacks } from './attack.mjs';
 
 const argument = (name, fallback) => {
   const i = process.argv.indexOf(`--${name}`);
@@ -18,6 +20,7 @@ const sizes = argument('terminals', '10,40,80').split(',').map(Number);
 // After the load: this long with the dashboard reading over and over and nothing written, to
 // tell memory that grows with the day's rows from memory that grows with the work done.
 const settleSeconds = Number(argument('settle', 30));
+const attacked = process.argv.includes('--attack');
 
 const SEND_EVERY_MS = 2000;
 const TABLES_PER_TERMINAL = 4;
@@ -225,7 +228,7 @@ function checkDelivery(listeners, initial, stored) {
   return { faults, counts };
 }
 
-async function night(terminals) {
+async function night(terminals, underAttack) {
   const accounts = [
     { email: 'admin@venue.invalid', password: 'admin-password-1', role: 'admin', name: 'Yönetici' },
     { email: 'kitchen@venue.invalid', password: 'kitchen-password-1', role: 'kitchen', name: 'Mutfak' },
@@ -246,6 +249,9 @@ async function night(terminals) {
 
     const admin = await signIn(accounts[0]);
     const { tables, products } = await setUp(admin, terminals);
+    // The attack's own order (items to embed) is made before anyone listens and left out of the
+    // delivery check; nobody closes it.
+    const attackPlan = underAttack ? await prepareAttacks(service, admin, await signIn(waiters[0]), products[0]) : null;
     const timings = new Timings();
     const initial = { tables: await must(admin.from('tables').select('*')) };
     const reads = { events: 0, billChanged: 0 };
@@ -294,7 +300,7 @@ async function night(terminals) {
     }
 
     // cashiers: the open bills on every change of orders; each takes a bill no other has taken
-    const taken = new Set();
+    const taken = new Set(attackPlan ? [attackPlan.order] : []);
     let running = true;
     const cashierLoops = [];
     for (let i = 0; i < CASHIERS; ++i) {
@@ -353,6 +359,7 @@ async function night(terminals) {
     for (let t = 0; t < terminals; ++t) terminalClients.push(await signIn(waiters[t % waiters.length]));
     const memory = [residentKiB(service.process.pid)];
     const sampler = setInterval(() => memory.push(residentKiB(service.process.pid)), 10000);
+    const attacks = attackPlan ? await startAttacks(service, attackPlan) : null;
     const until = Date.now() + seconds * 1000;
     let sends = 0;
     const terminalLoops = terminalClients.map(async (client, t) => {
@@ -374,6 +381,7 @@ async function night(terminals) {
     await Promise.all(terminalLoops);
     running = false;
     await Promise.all(cashierLoops);
+    const attackFigures = attacks ? await attacks.stop() : null;
     clearInterval(sampler);
     memory.push(residentKiB(service.process.pid));
     settling = true;
@@ -388,14 +396,15 @@ async function night(terminals) {
       await new Promise((resolve) => fence.subscribe((status) => status === 'SUBSCRIBED' && resolve()));
       await client.removeChannel(fence);
     }
+    const attackOrder = attackPlan?.order ?? '';
     const stored = {
-      orders: await must(admin.from('orders').select('*')),
-      order_items: await must(admin.from('order_items').select('*')),
+      orders: await must(admin.from('orders').select('*').neq('id', attackOrder)),
+      order_items: await must(admin.from('order_items').select('*').neq('order_id', attackOrder)),
       payments: await must(admin.from('payments').select('*')),
       tables: await must(admin.from('tables').select('*')),
     };
     const delivery = checkDelivery(listeners, initial, stored);
-    return { terminals, sends, timings, reads, memory, settled, delivery, signInFigures, stored };
+    return { terminals, underAttack, attackFigures, sends, timings, reads, memory, settled, delivery, signInFigures, stored };
   } finally {
     for (const client of clients) await client.realtime.disconnect();
     await service.stop();
@@ -403,7 +412,7 @@ async function night(terminals) {
 }
 
 function report(r) {
-  console.log(`\n${r.terminals} terminals, ${seconds} s: ${r.sends} sends, ${r.stored.orders.length} orders, ${r.stored.order_items.length} items, ${r.stored.payments.length} payments`);
+  console.log(`\n${r.terminals} terminals${r.underAttack ? ' under attack' : ''}, ${seconds} s: ${r.sends} sends, ${r.stored.orders.length} orders, ${r.stored.order_items.length} items, ${r.stored.payments.length} payments`);
   for (const name of ['send_order', 'close_order', 'checkout read', 'board read (display)', 'board read (cashier)', 'board read (dashboard)', 'dashboard, no writes']) {
     console.log(`  ${name.padEnd(24)} ${figures(r.timings.times[name] ?? [])}`);
   }
@@ -420,10 +429,12 @@ function report(r) {
     `  service memory           start ${mib(r.memory[0])} MiB, end ${mib(r.memory.at(-1))} MiB, peak ${mib(Math.max(...r.memory))} MiB (samples every 10 s: ${r.memory.map(mib).join(' ')})`,
   );
   console.log(`                           ${mib(r.settled)} MiB after ${settleSeconds} s more of dashboard reads with nothing written`);
+  if (r.attackFigures) console.log(`  attacks                  ${r.attackFigures}`);
 }
 
+const p99 = (r, name) => percentile(r.timings.times[name] ?? [], 0.99);
 for (const size of sizes) {
-  const result = await night(size);
+  const result = await night(size, false);
   if (result.signInFigures) {
     const { costs, statuses } = result.signInFigures;
     console.log(`sign-in over HTTP, ${costs.unknown.length} rounds interleaved (answers: ${statuses.join(', ')})`);
@@ -434,5 +445,13 @@ for (const size of sizes) {
     console.log(`  unknown / wrong p50 = ${(percentile(costs.unknown, 0.5) / percentile(costs.wrong, 0.5)).toFixed(2)} (goal: 1)`);
   }
   report(result);
+  if (attacked) {
+    const underAttack = await night(size, true);
+    report(underAttack);
+    for (const name of ['send_order', 'close_order']) {
+      const ratio = p99(underAttack, name) / p99(result, name);
+      console.log(`  ${name} p99 attacked / clean = ${ratio.toFixed(2)} (goal: at most 2)`);
+    }
+  }
 }
 process.exit(0);

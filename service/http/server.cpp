@@ -118,6 +118,12 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
         }
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws_.read_message_max(1024 * 1024);
+        // A client that stops reading is then noticed after a few hundred kilobytes in the
+        // kernel instead of megabytes of frames written for nothing; one that reads never
+        // fills it.
+        beast::error_code ignored;
+        ws_.next_layer().socket().set_option(net::socket_base::send_buffer_size(256 * 1024),
+                                             ignored);
         ws_.async_accept(
             upgrade, beast::bind_front_handler(&WebSocketSession::on_accept, shared_from_this()));
     }

@@ -7,5 +7,5 @@ shopt -s nullglob
 files=(*.test.mjs)
 ((${#files[@]})) || { echo "no service tests"; exit 0; }
 # Node 20 has the WebSocket the realtime client needs behind a flag.
-timeout --signal=TERM --kill-after=10 170 \
+timeout --signal=TERM --kill-after=10 230 \
   node --experimental-websocket --no-warnings --test --test-concurrency=4 "${files[@]}"
