@@ -236,7 +236,8 @@ async function night(terminals, underAttack) {
     ...Array.from({ length: CASHIERS }, (_, i) => ({ email: `cashier${i}@venue.invalid`, password: `cashier-password-${i}`, role: 'cashier', name: `Kasa ${i + 1}` })),
     ...Array.from({ length: WAITER_ACCOUNTS }, (_, i) => ({ email: `waiter${i}@venue.invalid`, password: `waiter-password-${i}`, role: 'waiter', name: `Garson ${i + 1}` })),
   ];
-  const service = await startService({ accounts });
+  // The screens page through every row of a read; one read of all of them stands for that here.
+  const service = await startService({ accounts, serveArgs: ['--max-rows', '100000000'] });
   const clients = [];
   const signIn = async (account) => {
     const client = await service.signIn(account.email, account.password);

@@ -254,6 +254,9 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession>,
 
     void on_write(beast::error_code ec, std::size_t) {
         writing_ = false;
+        // Finished while the write was under way (closed for not reading, or its read failed):
+        // the queue is gone, even when this last write went through.
+        if (closed_) return;
         if (ec) {
             fail(ec, "websocket write");
             finish();
