@@ -1,7 +1,7 @@
 // One caller, or anyone who can reach the port, cannot stall the service for the venue: each
 // attack below runs against its own service, the attacker is refused or closed, and an honest
 // read, send and realtime delivery made during the attack still answer within a second.
-// Attackers connect from 127.0.0.2, the honest terminals from 127.0.0.1.
+// Attackers connect from 127.0.0.2 (and .3), the honest terminals from 127.0.0.1.
 import assert from 'node:assert/strict';
 import { once } from 'node:events';
 import { readFile } from 'node:fs/promises';
@@ -55,9 +55,9 @@ function wsFrame(value) {
 
 // A realtime socket with the public key from the attacker's address that reads nothing after
 // the upgrade (its unread frames stay in the kernel and then in the service).
-async function rawRealtime(service) {
+async function rawRealtime(service, from = ATTACKER) {
   const { port } = new URL(service.url);
-  const socket = net.connect({ host: '127.0.0.1', port: Number(port), localAddress: ATTACKER });
+  const socket = net.connect({ host: '127.0.0.1', port: Number(port), localAddress: from });
   socket.on('error', () => {});
   await once(socket, 'connect');
   socket.write(
@@ -83,14 +83,14 @@ async function closedByService(socket, ms = 20000) {
 
 // Opens `count` idle connections from the attacker's address; `upgrade` makes them realtime
 // sockets with the public key. Resolves with the sockets and how many the service closed at once.
-async function idleConnections(service, count, { upgrade }) {
+async function idleConnections(service, count, { upgrade, from = ATTACKER }) {
   const sockets = [];
   for (let i = 0; i < count; ++i) {
     if (upgrade) {
-      sockets.push(await rawRealtime(service).catch(() => null));
+      sockets.push(await rawRealtime(service, from).catch(() => null));
     } else {
       const { port } = new URL(service.url);
-      const socket = net.connect({ host: '127.0.0.1', port: Number(port), localAddress: ATTACKER });
+      const socket = net.connect({ host: '127.0.0.1', port: Number(port), localAddress: from });
       socket.on('error', () => {});
       socket.resume(); // to see the service's end of it
       sockets.push(socket);
@@ -237,8 +237,8 @@ const attacks = [
       const plain = await idleConnections(venue.service, 30, { upgrade: false });
       assert.equal(plain.open.length, 20);
       for (const socket of plain.sockets) socket.destroy();
-      await sleep(200);
-      const realtime = await idleConnections(venue.service, 30, { upgrade: true });
+      // from another address, so that the count does not wait for the plain ones to go
+      const realtime = await idleConnections(venue.service, 30, { upgrade: true, from: '127.0.0.3' });
       assert.equal(realtime.open.length, 20);
       return async () => {
         for (const socket of realtime.sockets) socket?.destroy();
