@@ -20,41 +20,45 @@ const venue = await makeVenue(admin, 'Ölçüm', 3 * runs);
 const orders = [];
 for (const tableId of venue.tableIds) orders.push(await sendBill(waiter, venue, tableId));
 
-/** Closes each bill from its checkout, paid in full, timing the press to the closed state drawn. */
+/**
+ * Closes each bill from its checkout, paid in full, timing the press to the closed state drawn
+ * (`drawn`) and, within that, to the closed state in the page before its frame (`shown`).
+ */
 async function timePresses(page, bills) {
-  const times = [];
+  const times = { drawn: [], shown: [] };
   for (const orderId of bills) {
     await page.goto(`${baseUrl}/cashier/checkout/${orderId}`);
     await page.getByText('1x Ölçüm Yemek').waitFor();
     await page.getByRole('button', { name: 'Tümü' }).click();
     await page.getByRole('button', { name: 'Nakit', exact: true }).click();
     await page.getByRole('button', { name: 'Hesabı Kapat' }).waitFor();
-    times.push(
-      await page.evaluate(async () => {
-        const closedShown = () => document.body.textContent.includes('Bu hesap başarıyla kapatılmıştır.');
-        const button = [...document.querySelectorAll('button')].find((b) => b.textContent === 'Hesabı Kapat');
-        const start = performance.now();
-        button.click();
-        await new Promise((resolve) => {
-          const observer = new MutationObserver(() => {
-            if (closedShown()) {
-              observer.disconnect();
-              resolve();
-            }
-          });
-          observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+    const { drawn, shown } = await page.evaluate(async () => {
+      const closedShown = () => document.body.textContent.includes('Bu hesap başarıyla kapatılmıştır.');
+      const button = [...document.querySelectorAll('button')].find((b) => b.textContent === 'Hesabı Kapat');
+      const start = performance.now();
+      button.click();
+      await new Promise((resolve) => {
+        const observer = new MutationObserver(() => {
+          if (closedShown()) {
+            observer.disconnect();
+            resolve();
+          }
         });
-        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-        return performance.now() - start;
-      }),
-    );
+        observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+      });
+      const shown = performance.now() - start;
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      return { drawn: performance.now() - start, shown };
+    });
+    times.drawn.push(drawn);
+    times.shown.push(shown);
   }
   return times;
 }
 
 const browser = await launchBrowser();
-let pressToClosed = [];
-let withoutBlur = [];
+let pressToClosed = { drawn: [], shown: [] };
+let withoutBlur = { drawn: [], shown: [] };
 const callAlone = [];
 try {
   const { page } = await newPage(browser);
@@ -109,8 +113,9 @@ try {
 } finally {
   await browser.close();
 }
-console.log(`close, press to closed state drawn: ${summary(pressToClosed)}`);
+console.log(`close, press to closed state drawn: ${summary(pressToClosed.drawn)}`);
 console.log(`close_order call alone:            ${summary(callAlone)}`);
-console.log(`for reference, press to closed state drawn without the panels' blur: ${summary(withoutBlur)}`);
-const ratio = median(pressToClosed) / median(callAlone);
+console.log(`for reference, press to closed state in the page, before its frame: ${summary(pressToClosed.shown)}`);
+console.log(`for reference, press to closed state drawn without the panels' blur: ${summary(withoutBlur.drawn)}`);
+const ratio = median(pressToClosed.drawn) / median(callAlone);
 console.log(`ratio of medians: ${ratio.toFixed(2)}x (target at most 3x): ${ratio <= 3 ? 'within' : 'OVER'}`);
