@@ -58,8 +58,11 @@ describe('stock journal', () => {
       await page.goto(`${baseUrl}/admin/stock`);
       await page.getByRole('heading', { name: 'Stok Hareketleri' }).waitFor();
       const productSelect = page.getByLabel('Ürün (Sadece stok takibi açık olanlar)');
+      // The notices of the movements before stack at the top right over this button, and a click
+      // may land on one as it slides in; the keyboard opens the form as the click does.
+      const openForm = () => page.getByRole('button', { name: '+ Yeni Hareket Ekle' }).press('Enter');
       const record = async (type, quantity, note) => {
-        await page.getByRole('button', { name: '+ Yeni Hareket Ekle' }).click();
+        await openForm();
         await page.getByLabel('İşlem Tipi').selectOption(type);
         await productSelect.selectOption(product.id);
         await page.getByLabel('Miktar').fill(quantity);
@@ -70,7 +73,7 @@ describe('stock journal', () => {
       await record('Adjustment', '0', '');
       await notice(page, 'Hata: Geçerli bir miktar girin');
       await page.getByRole('button', { name: 'İptal' }).click();
-      await page.getByRole('button', { name: '+ Yeni Hareket Ekle' }).click();
+      await openForm();
       assert.equal(await page.getByLabel('İşlem Tipi').inputValue(), 'Adjustment', 'İptal keeps what was typed');
       assert.equal(
         await productSelect.locator(`option[value="${product.id}"]`).textContent(),
@@ -92,7 +95,7 @@ describe('stock journal', () => {
         await page.getByRole('cell', { name: note, exact: true }).waitFor();
       }
 
-      await page.getByRole('button', { name: '+ Yeni Hareket Ekle' }).click();
+      await openForm();
       assert.equal(await page.getByLabel('İşlem Tipi').inputValue(), 'In', 'a recorded movement clears the form');
       assert.equal(await page.getByLabel('Miktar').inputValue(), '');
       assert.equal(
