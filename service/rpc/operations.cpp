@@ -59,6 +59,15 @@ double finite(double value) {
     return value;
 }
 
+// Whether the query finds a row for the one value bound (if any); the statement is left reset.
+bool finds_row(Connection& c, const std::string& sql, const std::optional<Value>& param = {}) {
+    auto& s = c.cached(sql);
+    if (param) s.bind(1, *param);
+    const bool found = s.step();
+    s.reset();
+    return found;
+}
+
 // Runs an UPDATE ... RETURNING of one number and checks what it stored (the throw rolls
 // the whole call back).
 void run_finite(store::Statement& s) {
@@ -95,12 +104,9 @@ std::string send_order(store::Store& store, const auth::AuthContext& who,
             }
             s.reset();
         }
-        if (r.customer_id) {
-            auto& s = c.cached("SELECT 1 FROM customers WHERE id = ?");
-            s.bind(1, *r.customer_id);
-            bool found = s.step();
-            s.reset();
-            if (!found) throw refused(kCustomerNotFound);
+        if (r.customer_id &&
+            !finds_row(c, "SELECT 1 FROM customers WHERE id = ?", *r.customer_id)) {
+            throw refused(kCustomerNotFound);
         }
 
         std::optional<std::string> order_id;
@@ -269,20 +275,13 @@ std::string close_order(store::Store& store, const auth::AuthContext& who,
 std::string request_bill(store::Store& store, const auth::AuthContext& who,
                          const RequestBillRequest& r) {
     return store.write(who, [&](Connection& c) {
-        {
-            auto& s = c.cached("SELECT 1 FROM tables WHERE id = ?");
-            s.bind(1, r.table_id);
-            bool found = s.step();
-            s.reset();
-            if (!found) throw refused(kTableNotFound);
+        if (!finds_row(c, "SELECT 1 FROM tables WHERE id = ?", r.table_id)) {
+            throw refused(kTableNotFound);
         }
         // A table without a bill must never wait for one: the day close would refuse for it.
-        {
-            auto& s = c.cached("SELECT 1 FROM orders WHERE table_id = ? AND status = 'Open'");
-            s.bind(1, r.table_id);
-            bool open = s.step();
-            s.reset();
-            if (!open) throw refused(kNoOpenOrder);
+        if (!finds_row(c, "SELECT 1 FROM orders WHERE table_id = ? AND status = 'Open'",
+                       r.table_id)) {
+            throw refused(kNoOpenOrder);
         }
         c.cached("UPDATE tables SET status = 'WaitingForBill' WHERE id = ?")
             .bind(1, r.table_id)
@@ -326,11 +325,8 @@ std::string close_business_day(store::Store& store, const auth::AuthContext& who
     // Before any report exists the business day runs from the first use of the system.
     static const std::string kFirstStart = *store::normalize_timestamp("1970-01-01T00:00:00Z");
     return store.write(who, [&](Connection& c) {
-        {
-            auto& s = c.cached("SELECT 1 FROM tables WHERE status = 'WaitingForBill' LIMIT 1");
-            bool waiting = s.step();
-            s.reset();
-            if (waiting) throw refused(kTablesWaitingForBill);
+        if (finds_row(c, "SELECT 1 FROM tables WHERE status = 'WaitingForBill' LIMIT 1")) {
+            throw refused(kTablesWaitingForBill);
         }
         std::string start = kFirstStart;
         {
