@@ -17,6 +17,10 @@ struct AnswerBounds {
 
 http::ApiError statement_timeout();                           // 500, 57014
 http::ApiError answer_too_large(const AnswerBounds& bounds);  // 500, 54000
+http::ApiError nested_too_deeply();                           // 400, PGRST100
+
+// SQLite's parser has a fixed stack: a select or filter nested deeper than it can hold.
+bool is_parser_overflow(const store::SqliteError& error);
 
 // Runs fn(connection) with the bounds set on it; a statement stopped by them is answered with
 // the errors above.
@@ -31,6 +35,7 @@ auto within_bounds(store::Connection& connection, const AnswerBounds& bounds, F&
     } catch (const store::SqliteError& error) {
         if (error.code() == SQLITE_INTERRUPT) throw statement_timeout();
         if (error.code() == SQLITE_TOOBIG) throw answer_too_large(bounds);
+        if (is_parser_overflow(error)) throw nested_too_deeply();
         throw;
     }
 }

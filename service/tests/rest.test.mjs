@@ -281,6 +281,14 @@ describe('writes', () => {
   });
 });
 
+// id,orders(id,tables(id,orders(…))) with `levels` embeds.
+const nested = (levels, hint = '') =>
+  Array.from({ length: levels }, (_, i) => `,${i % 2 ? 'tables' : 'orders'}${hint}(id`).reduce((s, e) => s + e, 'id') +
+  ')'.repeat(levels);
+// and(or(and(… id.is.null …))) with `levels` groups inside the outer one.
+const logic = (levels) =>
+  Array.from({ length: levels }).reduce((s, _, i) => `${i % 2 ? 'or' : 'and'}(${s},id.is.null)`, 'id.is.null');
+
 describe('bad input', () => {
   const cases = [
     { name: 'malformed filter', path: 'tables?select=id&status=eq', status: 400, code: 'PGRST100' },
@@ -305,6 +313,15 @@ describe('bad input', () => {
     { name: 'missing required value', path: 'areas', method: 'POST', body: '{"name":"x"}', status: 400, code: '23502' },
     { name: 'upsert on a column that is no key', path: 'areas?on_conflict=name', method: 'POST', headers: { prefer: 'resolution=merge-duplicates' }, body: '{"name":"x","sort_order":1}', status: 400, code: '42P10' },
     { name: 'link to nothing', path: 'tables', method: 'POST', body: '{"name":"x","capacity":1,"area_id":"nope"}', status: 409, code: '23503' },
+    // deeper than the store's parser can hold: seven levels, and six with filters on the embeds
+    { name: 'embeds seven deep', path: `tables?select=${nested(7)}`, status: 400, code: 'PGRST100' },
+    {
+      name: 'inner embeds six deep with an or-group on the deepest',
+      path: `tables?select=${nested(6, '!inner')}&orders.tables.orders.tables.orders.tables.or=(${logic(15)})`,
+      status: 400,
+      code: 'PGRST100',
+    },
+    { name: 'a filter nested too deeply', path: `tables?or=(${logic(17)})`, status: 400, code: 'PGRST100' },
   ];
   for (const c of cases) {
     test(`${c.name}: ${c.status} ${c.code}`, async () => {
