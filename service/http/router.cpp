@@ -182,6 +182,12 @@ void Router::resolve_auth(Request& request) const {
     }
 }
 
+void Router::on_stop(std::function<void()> fn) { on_stop_.push_back(std::move(fn)); }
+
+void Router::stop() const {
+    for (const auto& fn : on_stop_) fn();
+}
+
 Response Router::dispatch(Request& request) const {
     try {
         bool path_matched = false;

@@ -93,6 +93,10 @@ class Router {
     // Answers GET and HEAD requests that match no route (the interface's files).
     void set_fallback(Handler handler);
     void set_authenticator(Authenticator authenticator);
+    // Work that routes do in the background stops with the server, before its threads and
+    // sockets go.
+    void on_stop(std::function<void()> fn);
+    void stop() const;
 
     // Routes, authenticates and runs the handler; every error becomes a wire answer.
     Response dispatch(Request& request) const;
@@ -124,6 +128,7 @@ class Router {
     std::vector<Route> websockets_;
     Handler fallback_;
     Authenticator authenticator_;
+    std::vector<std::function<void()>> on_stop_;
 };
 
 // Percent-decoding of one path segment (no '+' rule) and of form values ('+' is a space).

@@ -406,6 +406,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     void upgrade(bhttp::request<bhttp::string_body> message) {
         Request request = to_request(message);
+        request.remote_address = remote_address_;
         const auto* handler = shared_.router.match_websocket(request);
         if (!handler) {
             auto response = ApiError::not_found("not_found", "No websocket here").to_response();
@@ -487,6 +488,7 @@ struct Server::Impl {
     // let go of them while it still lives.
     ~Impl() {
         workers.reset();
+        shared.router.stop();
         shared.lanes.clear();
     }
 

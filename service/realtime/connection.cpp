@@ -5,6 +5,7 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 #include <utility>
+#include <variant>
 
 namespace lunavera::realtime {
 
@@ -35,10 +36,13 @@ json::object reason(std::string_view text) {
 
 }  // namespace
 
-Connection::Connection(Authorize authorize, std::string url_token, Limits limits, Clock clock)
+Connection::Connection(Authorize authorize, std::string url_token, Limits limits,
+                       std::shared_ptr<CallerQuota> quota, std::string address, Clock clock)
     : authorize_(std::move(authorize)),
       url_token_(std::move(url_token)),
       limits_(limits),
+      quota_(std::move(quota)),
+      address_(std::move(address)),
       clock_(std::move(clock)),
       join_allowance_(limits.joins_per_second),
       allowance_at_(clock_()) {}
@@ -72,6 +76,10 @@ bool Connection::take_join() {
     return true;
 }
 
+std::string Connection::caller_of(const Access& access) const {
+    return access.user.empty() ? "address " + address_ : "user " + access.user;
+}
+
 std::string Connection::join(const Frame& frame) {
     if (!frame.topic.starts_with(kTopicPrefix))
         return reply(frame, "error", reason("unknown topic"));
@@ -95,7 +103,7 @@ std::string Connection::join(const Frame& frame) {
     auto access = authorize_(token);
     if (!access) return reply(frame, "error", reason("Invalid token"));
 
-    Channel channel{frame.join_ref, {}, std::move(*access), "["};
+    Channel channel{frame.join_ref, {}, std::move(*access), "[", {}};
     channel.head += frame.join_ref ? json::serialize(json::string(*frame.join_ref)) : "null";
     channel.head += ",null,";
     channel.head += json::serialize(json::string(frame.topic));
@@ -125,14 +133,34 @@ std::string Connection::join(const Frame& frame) {
             // The filter is echoed only when sent: the client compares the two.
             if (auto f = o.find("filter"); f != o.end() && !f->value().is_null()) {
                 if (!f->value().is_string()) return reply(frame, "error", reason("invalid filter"));
-                b.filter = RowFilter::parse(f->value().get_string());
+                const std::string_view text = f->value().get_string();
+                if (text.size() > limits_.filter_length) {
+                    return reply(frame, "error",
+                                 reason("Filter too long (at most " +
+                                        std::to_string(limits_.filter_length) + " bytes)"));
+                }
+                b.filter = RowFilter::parse(text);
                 if (!b.filter) return reply(frame, "error", reason("invalid filter"));
+                if (b.filter->value_count() > limits_.filter_values) {
+                    return reply(frame, "error",
+                                 reason("Too many values in one in() filter (at most " +
+                                        std::to_string(limits_.filter_values) + ")"));
+                }
                 echo["filter"] = f->value();
             }
             echo["id"] = b.id;
             answered.push_back(std::move(echo));
             channel.bindings.push_back(std::move(b));
         }
+    }
+    if (quota_) {
+        auto existing = channels_.find(frame.topic);
+        auto taken = quota_->take(caller_of(channel.access), channel.bindings.size(),
+                                  existing == channels_.end() ? nullptr : &existing->second.hold);
+        if (auto* refusal = std::get_if<std::string>(&taken)) {
+            return reply(frame, "error", reason(*refusal));
+        }
+        channel.hold = std::move(std::get<CallerQuota::Hold>(taken));
     }
     channels_[frame.topic] = std::move(channel);
     json::object response;
@@ -160,6 +188,16 @@ std::vector<std::string> Connection::update_token(const Frame& frame) {
             if (channel.access.session == access->session) channel.access = *access;
         }
     } else {
+        // Another user's token moves the channel to that user's quota.
+        const auto caller = caller_of(*access);
+        if (quota_ && caller != it->second.hold.caller()) {
+            auto taken = quota_->take(caller, it->second.bindings.size());
+            if (auto* refusal = std::get_if<std::string>(&taken)) {
+                end(it, *refusal, out);
+                return out;
+            }
+            it->second.hold = std::move(std::get<CallerQuota::Hold>(taken));
+        }
         it->second.access = std::move(*access);
     }
     return out;
@@ -215,16 +253,19 @@ std::vector<SharedFrame> Connection::on_change(ChangeFrames& frames) const {
     std::lock_guard lock(mutex_);
     std::string head;
     for (const auto& [topic, channel] : channels_) {
-        head = channel.head;
-        const auto bare = head.size();
+        head.clear();
         for (const auto& b : channel.bindings) {
             if (b.table != change.table) continue;
             if (b.event != "*" && b.event != change.type) continue;
             if (b.filter && !b.filter->matches(row)) continue;
-            if (head.size() > bare) head += ',';
+            if (head.empty()) {
+                head = channel.head;
+            } else {
+                head += ',';
+            }
             head += std::to_string(b.id);
         }
-        if (head.size() == bare) continue;
+        if (head.empty()) continue;
         if (!channel.access.reader || !channel.access.reader(change.table, row)) continue;
         out.push_back(frames.frame(head));
     }

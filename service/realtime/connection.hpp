@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "realtime/caller_quota.hpp"
 #include "realtime/change.hpp"
 #include "realtime/frame.hpp"
 #include "realtime/row_filter.hpp"
@@ -30,6 +31,7 @@ struct Access {
     std::string session;  // its sign-in session; empty for the anonymous key
     std::string role;     // a token update that changes it re-checks every channel
     Reader reader;
+    std::string user;  // the signed-in user; empty for the anonymous key
 };
 
 // nullopt means a bad, expired or ended token.
@@ -38,9 +40,11 @@ using Authorize = std::function<std::optional<Access>(std::string_view token)>;
 // Bounds on what one socket may ask for, since every change is matched per channel and
 // binding. In line with the hosted service's defaults.
 struct Limits {
-    std::size_t channels = 100;     // joined at once
-    std::size_t bindings = 100;     // postgres_changes of one channel
-    double joins_per_second = 100;  // sustained; a burst may use a second's worth at once
+    std::size_t channels = 100;        // joined at once
+    std::size_t bindings = 100;        // postgres_changes of one channel
+    double joins_per_second = 100;     // sustained; a burst may use a second's worth at once
+    std::size_t filter_values = 100;   // in one in() list
+    std::size_t filter_length = 4096;  // bytes of one filter
 };
 
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -65,8 +69,10 @@ class ChangeFrames {
 class Connection {
   public:
     // `url_token` is the apikey of the socket's address, used by joins that carry no
-    // access token (nobody signed in).
+    // access token (nobody signed in). Channels count against `quota` (when given) under
+    // their user, or under `address` when joined with the anonymous key.
     Connection(Authorize authorize, std::string url_token, Limits limits = {},
+               std::shared_ptr<CallerQuota> quota = nullptr, std::string address = {},
                Clock clock = std::chrono::steady_clock::now);
 
     // Frames to send back for one received text frame (possibly none).
@@ -92,18 +98,22 @@ class Connection {
         std::vector<Binding> bindings;
         Access access;
         std::string head;  // [join_ref,null,topic,"postgres_changes",{"ids":[
+        CallerQuota::Hold hold;
     };
     using Channels = std::map<std::string, Channel>;  // by topic
 
     std::string join(const Frame& frame);
     std::vector<std::string> update_token(const Frame& frame);
     bool take_join();
+    std::string caller_of(const Access& access) const;
     // Removes the channel and adds the frames that tell the client why.
     void end(Channels::iterator it, std::string_view why, std::vector<std::string>& out);
 
     Authorize authorize_;
     std::string url_token_;
     Limits limits_;
+    std::shared_ptr<CallerQuota> quota_;  // outlives the channels' holds
+    std::string address_;
     Clock clock_;
     mutable std::mutex mutex_;
     Channels channels_;

@@ -5,6 +5,8 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <tuple>
 
 namespace lunavera::realtime {
@@ -24,18 +26,19 @@ json::value one(const std::vector<std::string>& frames) {
     return frames.empty() ? json::value() : json::parse(frames.front());
 }
 
-// Tokens of the test: "waiter" (session s1) reads all but payments, "cashier" (also s1, the
-// same person after a role change) reads all, "other" (session s2) reads all, "anon" nothing;
-// anything else is bad.
+// Tokens of the test: "waiter" (user u1, session s1) reads all but payments, "cashier" (also
+// s1, the same person after a role change) reads all, "other" (u2, session s2) reads all,
+// "anon" nothing; anything else is bad.
 std::optional<Access> authorize(std::string_view token) {
     auto all = [](std::string_view, const json::object&) { return true; };
     if (token == "waiter")
         return Access{"s1", "waiter",
-                      [](std::string_view t, const json::object&) { return t != "payments"; }};
-    if (token == "cashier") return Access{"s1", "cashier", all};
-    if (token == "other") return Access{"s2", "waiter", all};
+                      [](std::string_view t, const json::object&) { return t != "payments"; },
+                      "u1"};
+    if (token == "cashier") return Access{"s1", "cashier", all, "u1"};
+    if (token == "other") return Access{"s2", "waiter", all, "u2"};
     if (token == "anon")
-        return Access{"", "anon", [](std::string_view, const json::object&) { return false; }};
+        return Access{"", "anon", [](std::string_view, const json::object&) { return false; }, ""};
     return std::nullopt;
 }
 
@@ -197,7 +200,7 @@ TEST(RealtimeConnection, SocketsWithTheSameFrameShareOneCopy) {
 TEST(RealtimeConnection, JoinsOverTheLimitsAreRefused) {
     auto now = std::chrono::steady_clock::time_point{};
     const Limits limits{.channels = 2, .bindings = 3, .joins_per_second = 4};
-    Connection c(authorize, "anon", limits, [&] { return now; });
+    Connection c(authorize, "anon", limits, nullptr, "", [&] { return now; });
     struct Step {
         std::string frame;
         const char* status;
@@ -221,6 +224,88 @@ TEST(RealtimeConnection, JoinsOverTheLimitsAreRefused) {
         EXPECT_EQ(status_of(c.on_text(join_frame(std::to_string(8 + i), "b", "waiter"))), "ok");
     }
     EXPECT_EQ(status_of(c.on_text(join_frame("12", "b", "waiter"))), "Too many joins per second");
+}
+
+std::string filtered_join(std::string_view ref, std::string_view topic, std::string_view filter) {
+    return "[\"" + std::string(ref) + "\",\"" + std::string(ref) +
+           "\",\"realtime:" + std::string(topic) +
+           R"(","phx_join",{"config":{"postgres_changes":[{"event":"*","schema":"public",)"
+           R"("table":"orders","filter":")" +
+           std::string(filter) + R"("}]},"access_token":"waiter"}])";
+}
+
+std::string in_list(int values) {
+    std::string filter = "status=in.(";
+    for (int i = 0; i < values; ++i) filter += (i ? ",v" : "v") + std::to_string(i);
+    return filter + ")";
+}
+
+// An oversized filter is refused at its join; the socket keeps its other channels.
+TEST(RealtimeConnection, FiltersOverTheBoundsAreRefused) {
+    Connection c(authorize, "anon");
+    ASSERT_EQ(status_of(c.on_text(filtered_join("1", "kept", in_list(100)))), "ok");
+    struct Case {
+        std::string filter;
+        const char* status;
+    } cases[] = {
+        {in_list(101), "Too many values in one in() filter (at most 100)"},
+        {in_list(25000), "Filter too long (at most 4096 bytes)"},
+        {"status=eq." + std::string(4086, 'x'), "ok"},
+        {"status=eq." + std::string(4087, 'x'), "Filter too long (at most 4096 bytes)"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(status_of(c.on_text(filtered_join("2", "more", k.filter))), k.status);
+    }
+    EXPECT_EQ(c.channel_count(), 2u);
+    auto frames = changed(c, change("orders", "UPDATE", R"({"id":"o1","status":"v99"})"));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(one(frames).as_array()[2], "realtime:kept");
+}
+
+// One user's channels and subscriptions are counted across all its sockets; the anonymous key's
+// under the socket's address. A leave, a closed socket or a rejoin gives its share back.
+TEST(RealtimeConnection, ACallerIsBoundedAcrossSockets) {
+    auto quota = std::make_shared<CallerQuota>(CallerLimits{.channels = 3, .subscriptions = 5});
+    auto socket = [&](std::string address = "10.0.0.1") {
+        return std::make_unique<Connection>(authorize, "anon", Limits{}, quota, address);
+    };
+    auto first = socket(), second = socket();
+    EXPECT_EQ(status_of(first->on_text(join_frame("1", "a", "waiter", 2))), "ok");
+    EXPECT_EQ(status_of(second->on_text(join_frame("1", "b", "waiter", 2))), "ok");
+    EXPECT_EQ(status_of(second->on_text(join_frame("2", "c", "waiter", 2))),
+              "Too many postgres_changes for one user (at most 5)");
+    EXPECT_EQ(status_of(second->on_text(join_frame("3", "c", "waiter", 1))), "ok");
+    EXPECT_EQ(status_of(first->on_text(join_frame("2", "d", "waiter", 0))),
+              "Too many channels for one user (at most 3)");
+    // another user, and the anonymous key, have their own
+    EXPECT_EQ(status_of(first->on_text(join_frame("3", "e", "other", 3))), "ok");
+    EXPECT_EQ(status_of(first->on_text(join_frame("4", "f", "anon", 3))), "ok");
+    EXPECT_EQ(status_of(socket("10.0.0.2")->on_text(join_frame("1", "g", "anon", 3))), "ok");
+    EXPECT_EQ(status_of(socket("10.0.0.1")->on_text(join_frame("1", "g", "anon", 3))),
+              "Too many postgres_changes for one user (at most 5)");
+    // a rejoin at the bound replaces its own share
+    EXPECT_EQ(status_of(second->on_text(join_frame("4", "b", "waiter", 2))), "ok");
+    EXPECT_EQ(status_of(second->on_text(join_frame("5", "b", "waiter", 3))),
+              "Too many postgres_changes for one user (at most 5)");
+    second->on_text(R"(["4","6","realtime:b","phx_leave",{}])");
+    EXPECT_EQ(status_of(first->on_text(join_frame("5", "h", "waiter", 2))), "ok");
+    first.reset();
+    EXPECT_EQ(status_of(second->on_text(join_frame("7", "i", "waiter", 4))), "ok");
+    EXPECT_EQ(status_of(second->on_text(join_frame("8", "j", "anon", 5))), "ok");
+}
+
+TEST(RealtimeConnection, ATokenOfAUserAtTheBoundEndsTheChannel) {
+    auto quota = std::make_shared<CallerQuota>(CallerLimits{.channels = 1, .subscriptions = 5});
+    Connection c(authorize, "anon", Limits{}, quota, "10.0.0.1");
+    EXPECT_EQ(status_of(c.on_text(join_frame("1", "a", "waiter"))), "ok");
+    EXPECT_EQ(status_of(c.on_text(join_frame("2", "b", "other"))), "ok");
+    auto frames = c.on_text(R"(["1","3","realtime:a","access_token",{"access_token":"other"}])");
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(json::parse(frames[0]).as_array()[4].at("message"),
+              "Too many channels for one user (at most 1)");
+    EXPECT_EQ(c.channel_count(), 1u);
+    // the waiter's share went with it
+    EXPECT_EQ(status_of(c.on_text(join_frame("4", "c", "waiter"))), "ok");
 }
 
 // The frames that end a channel: a system message with the reason, then phx_close with the

@@ -21,7 +21,8 @@ class FakeSocket : public http::WebSocketConnection {
 std::optional<Access> authorize(std::string_view token) {
     if (token == "waiter")
         return Access{"s1", "waiter",
-                      [](std::string_view t, const json::object&) { return t != "payments"; }};
+                      [](std::string_view t, const json::object&) { return t != "payments"; },
+                      "u1"};
     return std::nullopt;
 }
 

@@ -8,8 +8,10 @@
 
 #include "app.hpp"
 #include "auth/jwt.hpp"
+#include "realtime/caller_quota.hpp"
 #include "realtime/change.hpp"
 #include "realtime/connection.hpp"
+#include "realtime/fanout_thread.hpp"
 #include "realtime/hub.hpp"
 #include "realtime/read_access.hpp"
 #include "store/catalogue.hpp"
@@ -78,7 +80,8 @@ Authorize authorizer(App& app) {
                       [&app, reads = read_access(who), expires](std::string_view table,
                                                                 const json::object& row) {
                           return app.auth.now() < expires && reads(table, row);
-                      }};
+                      },
+                      who.is_user() ? who.user_id : std::string()};
     };
 }
 
@@ -104,27 +107,37 @@ class Listener : public http::WebSocketListener {
 
 void bind_realtime_routes(http::Router& router, App& app) {
     auto hub = std::make_shared<Hub>();
-    // Every committed write passes the store's feed, in commit order, whoever made it.
-    app.store.subscribe([hub](const store::Change& change) { hub->publish(to_wire(change)); });
-    // A signed-out session reads nothing more, on REST or here.
-    app.auth.on_sessions_ended(
-        [hub](const std::vector<std::string>& sessions) { hub->end_sessions(sessions); });
+    auto quota = std::make_shared<CallerQuota>();
+    auto fanout = std::make_shared<FanoutThread>();
+    router.on_stop([fanout] { fanout->stop(); });
+    // Every committed write passes the store's feed, in commit order, whoever made it; the
+    // writer only queues it.
+    app.store.subscribe([hub, fanout](const store::Change& change) {
+        fanout->post([hub, change] { hub->publish(to_wire(change)); });
+    });
+    // A signed-out session reads nothing more, on REST or here: its channels end after the
+    // changes committed before the sign-out.
+    app.auth.on_sessions_ended([hub, fanout](const std::vector<std::string>& sessions) {
+        fanout->post([hub, sessions] { hub->end_sessions(sessions); });
+    });
 
-    router.add_websocket(
-        "/realtime/v1/websocket",
-        [&app, hub](const http::Request& request, std::shared_ptr<http::WebSocketConnection> socket)
-            -> std::shared_ptr<http::WebSocketListener> {
-            std::string apikey;
-            for (const auto& [key, value] : http::parse_form(request.query)) {
-                if (key == "apikey") apikey = value;
-            }
-            // The socket itself needs a valid key of this service; channels then use theirs.
-            app.auth.authenticate_token(apikey);
-            auto connection = std::make_shared<Connection>(authorizer(app), apikey);
-            std::weak_ptr<http::WebSocketConnection> weak = socket;
-            hub->add(connection, weak);
-            return std::make_shared<Listener>(connection, weak, hub);
-        });
+    router.add_websocket("/realtime/v1/websocket",
+                         [&app, hub, quota](const http::Request& request,
+                                            std::shared_ptr<http::WebSocketConnection> socket)
+                             -> std::shared_ptr<http::WebSocketListener> {
+                             std::string apikey;
+                             for (const auto& [key, value] : http::parse_form(request.query)) {
+                                 if (key == "apikey") apikey = value;
+                             }
+                             // The socket itself needs a valid key of this service; channels then
+                             // use theirs.
+                             app.auth.authenticate_token(apikey);
+                             auto connection = std::make_shared<Connection>(
+                                 authorizer(app), apikey, Limits{}, quota, request.remote_address);
+                             std::weak_ptr<http::WebSocketConnection> weak = socket;
+                             hub->add(connection, weak);
+                             return std::make_shared<Listener>(connection, weak, hub);
+                         });
 }
 
 }  // namespace lunavera::realtime

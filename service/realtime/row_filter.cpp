@@ -3,6 +3,7 @@
 #include <array>
 #include <boost/json/value.hpp>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 namespace lunavera::realtime {
@@ -21,30 +22,19 @@ constexpr std::array<std::pair<std::string_view, RowFilter::Op>, 7> kOps{{
     {"in", RowFilter::Op::in},
 }};
 
+// NaN equals nothing, so it is no number to compare with.
 std::optional<double> to_number(std::string_view text) {
     double d = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || std::isnan(d)) {
+        return std::nullopt;
+    }
     return d;
 }
 
-// -1, 0, 1, or nullopt when the two cannot be compared.
-std::optional<int> compare(const json::value& v, std::string_view operand) {
-    if (v.is_string()) {
-        int c = std::string_view(v.get_string()).compare(operand);
-        return (c > 0) - (c < 0);
-    }
-    if (v.is_bool()) {
-        if (operand != "true" && operand != "false") return std::nullopt;
-        bool b = operand == "true";
-        return int(v.get_bool()) - int(b);
-    }
-    if (v.is_number()) {
-        auto n = to_number(operand);
-        if (!n) return std::nullopt;
-        double d = v.to_number<double>();
-        return (d > *n) - (d < *n);
-    }
+std::optional<bool> to_bool(std::string_view text) {
+    if (text == "true") return true;
+    if (text == "false") return false;
     return std::nullopt;
 }
 
@@ -56,19 +46,20 @@ std::optional<RowFilter> RowFilter::parse(std::string_view text) {
     auto dot = text.find('.', eq + 1);
     if (dot == std::string_view::npos) return std::nullopt;
     RowFilter f;
-    f.column = text.substr(0, eq);
+    f.column_ = text.substr(0, eq);
     std::string_view op = text.substr(eq + 1, dot - eq - 1);
     std::string_view operand = text.substr(dot + 1);
     bool found = false;
     for (const auto& [name, value] : kOps) {
         if (name == op) {
-            f.op = value;
+            f.op_ = value;
             found = true;
         }
     }
     if (!found) return std::nullopt;
-    if (f.op != Op::in) {
-        f.values.emplace_back(operand);
+    if (f.op_ != Op::in) {
+        f.operand_ = operand;
+        f.number_ = to_number(operand);
         return f;
     }
     if (operand.size() < 2 || operand.front() != '(' || operand.back() != ')') return std::nullopt;
@@ -81,25 +72,48 @@ std::optional<RowFilter> RowFilter::parse(std::string_view text) {
         if (item.size() >= 2 && item.front() == '"' && item.back() == '"') {
             item = item.substr(1, item.size() - 2);
         }
-        f.values.emplace_back(item);
+        f.texts_.emplace(item);
+        if (auto n = to_number(item)) f.numbers_.insert(*n);
+        ++f.in_count_;
         start = comma + 1;
     }
     return f;
 }
 
+bool RowFilter::in_list(const json::value& v) const {
+    if (v.is_string()) return texts_.contains(std::string_view(v.get_string()));
+    if (v.is_bool()) return texts_.contains(std::string_view(v.get_bool() ? "true" : "false"));
+    if (v.is_number()) return numbers_.contains(v.to_number<double>());
+    return false;
+}
+
+// -1, 0, 1, or nullopt when the two cannot be compared.
+std::optional<int> RowFilter::compare(const json::value& v) const {
+    if (v.is_string()) {
+        int c = std::string_view(v.get_string()).compare(operand_);
+        return (c > 0) - (c < 0);
+    }
+    if (v.is_bool()) {
+        auto b = to_bool(operand_);
+        if (!b) return std::nullopt;
+        return int(v.get_bool()) - int(*b);
+    }
+    if (v.is_number()) {
+        if (!number_) return std::nullopt;
+        double d = v.to_number<double>();
+        return (d > *number_) - (d < *number_);
+    }
+    return std::nullopt;
+}
+
 bool RowFilter::matches(const json::object& row) const {
-    auto it = row.find(column);
+    auto it = row.find(column_);
     if (it == row.end() || it->value().is_null()) return false;
     const json::value& v = it->value();
-    if (op == Op::in) {
-        for (const auto& operand : values) {
-            if (compare(v, operand) == 0) return true;
-        }
-        return false;
-    }
-    auto c = compare(v, values.front());
+    if (op_ == Op::in) return in_list(v);
+    auto c = compare(v);
     if (!c) return false;
-    switch (op) {
+    switch (op_) {
         case Op::eq:
             return *c == 0;
         case Op::neq:

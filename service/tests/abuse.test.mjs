@@ -49,7 +49,17 @@ function request(service, method, path, { token, body } = {}) {
 function wsFrame(value) {
   const payload = Buffer.from(JSON.stringify(value));
   const length = payload.length;
-  const head = length < 126 ? Buffer.from([0x81, 0x80 | length]) : Buffer.from([0x81, 0x80 | 126, length >> 8, length & 0xff]);
+  let head;
+  if (length < 126) {
+    head = Buffer.from([0x81, 0x80 | length]);
+  } else if (length < 65536) {
+    head = Buffer.from([0x81, 0x80 | 126, length >> 8, length & 0xff]);
+  } else {
+    head = Buffer.alloc(10);
+    head[0] = 0x81;
+    head[1] = 0x80 | 127;
+    head.writeBigUInt64BE(BigInt(length), 2);
+  }
   return Buffer.concat([head, Buffer.alloc(4), payload]);
 }
 
@@ -72,6 +82,58 @@ async function rawRealtime(service, from = ATTACKER) {
   socket.pause();
   return socket;
 }
+
+// A realtime socket from the attacker's address that reads what the service sends:
+// ask(frame) sends a frame and resolves with the payload of its reply.
+async function talkingRealtime(service) {
+  const socket = await rawRealtime(service);
+  const waiting = new Map();
+  let buffer = Buffer.alloc(0);
+  let message = [];
+  socket.on('data', (chunk) => {
+    buffer = Buffer.concat([buffer, chunk]);
+    while (buffer.length >= 2) {
+      let length = buffer[1] & 0x7f;
+      let offset = 2;
+      if (length === 126) [length, offset] = [buffer.length >= 4 ? buffer.readUInt16BE(2) : Infinity, 4];
+      if (length === 127) [length, offset] = [buffer.length >= 10 ? Number(buffer.readBigUInt64BE(2)) : Infinity, 10];
+      if (buffer.length < offset + length) return;
+      const [fin, opcode] = [buffer[0] & 0x80, buffer[0] & 0x0f];
+      const part = buffer.subarray(offset, offset + length);
+      buffer = buffer.subarray(offset + length);
+      // a text message, maybe in fragments; control frames come between them
+      if (opcode !== 1 && opcode !== 0) continue;
+      message.push(part);
+      if (!fin) continue;
+      const text = Buffer.concat(message).toString();
+      message = [];
+      const [, ref, , event, payload] = JSON.parse(text);
+      if (event === 'phx_reply' && waiting.has(ref)) {
+        waiting.get(ref)(payload);
+        waiting.delete(ref);
+      }
+    }
+  });
+  socket.resume();
+  let next = 0;
+  return {
+    socket,
+    ask(topic, event, payload) {
+      const ref = String(++next);
+      socket.write(wsFrame([ref, ref, topic, event, payload]));
+      return new Promise((resolve, reject) => {
+        waiting.set(ref, resolve);
+        socket.once('close', () => reject(new Error('the service closed the socket')));
+      });
+    },
+  };
+}
+
+// The reason of a refused join, or 'ok'.
+const joinAnswer = (payload) => (payload.status === 'ok' ? 'ok' : payload.response.reason);
+
+// A list of `count` values that no row holds.
+const inList = (count, from = 0) => `status=in.(${Array.from({ length: count }, (_, i) => `v${from + i}`).join(',')})`;
 
 // Resolves when the service has closed the socket; read what it holds to see its end.
 async function closedByService(socket, ms = 20000) {
@@ -227,6 +289,64 @@ const attacks = [
         await flood;
         clearInterval(beat);
         for (const socket of sockets) await closedByService(socket);
+      };
+    },
+  },
+  {
+    name: "a kitchen account's realtime subscriptions are bounded and cannot slow the venue's sends",
+    async begin(venue) {
+      const kitchen = await venue.service.signIn('kitchen');
+      const token = (await kitchen.auth.getSession()).data.session.access_token;
+      const cashier = await venue.service.signIn('cashier');
+      const lines = (count) => Array.from({ length: count }, () => ({ product_id: venue.product, quantity: 1, unit_price: 10, notes: '' }));
+      // the middle of three rounds of a waiter's 50-item send and a cashier's one-item send
+      const sendTimes = async () => {
+        const times = { waiter: [], cashier: [] };
+        for (let round = 0; round < 3; ++round) {
+          for (const [who, client, count] of [['waiter', venue.waiter, 50], ['cashier', cashier, 1]]) {
+            const start = performance.now();
+            await rows(client.rpc('send_order', { p_table_id: venue.table, p_source: 'desktop', p_customer_id: null, p_items: lines(count) }));
+            times[who].push(performance.now() - start);
+          }
+        }
+        return Object.fromEntries(Object.entries(times).map(([who, list]) => [who, list.sort((a, b) => a - b)[1]]));
+      };
+      const clean = await sendTimes();
+
+      const sockets = await Promise.all(Array.from({ length: 4 }, () => talkingRealtime(venue.service)));
+      const join = (socket, topic, filters) =>
+        socket
+          .ask(`realtime:${topic}`, 'phx_join', {
+            config: { postgres_changes: filters.map((filter) => ({ event: '*', schema: 'public', table: 'order_items', filter })) },
+            access_token: token,
+          })
+          .then(joinAnswer);
+      // oversized joins are refused by name, on every socket, and each socket stays open
+      for (const [i, socket] of sockets.entries()) {
+        assert.equal(await join(socket, `huge-${i}`, [inList(25000)]), 'Filter too long (at most 4096 bytes)');
+        assert.equal(await join(socket, `long-${i}`, [inList(101)]), 'Too many values in one in() filter (at most 100)');
+        assert.equal((await socket.ask('phoenix', 'heartbeat', {})).status, 'ok');
+      }
+      // within the bounds: 100-value lists up to the account's bound (its display holds one)
+      let held = 1;
+      for (let c = 0; held < 1000; ++c) {
+        const count = Math.min(100, 1000 - held);
+        const filters = Array.from({ length: count }, (_, b) => inList(100, 100 * b + c));
+        assert.equal(await join(sockets[c % 4], `bounded-${c}`, filters), 'ok');
+        held += count;
+      }
+      assert.equal(await join(sockets[0], 'one-more', [inList(100)]), 'Too many postgres_changes for one user (at most 1000)');
+
+      const attacked = await sendTimes();
+      for (const who of ['waiter', 'cashier']) {
+        const near = 3 * clean[who] + 100;
+        assert.ok(attacked[who] < Math.min(near, HONEST_MS), `the ${who}'s send took ${Math.round(attacked[who])} ms, ${Math.round(clean[who])} ms clean`);
+      }
+      return async () => {
+        for (const { socket } of sockets) {
+          assert.equal(socket.destroyed, false);
+          socket.destroy();
+        }
       };
     },
   },
