@@ -5,6 +5,7 @@
 //   again when closed (127.0.0.2);
 // - 1,000 idle connections, opened again when the service closes them (127.0.0.3);
 // - a read that embeds rows within rows, every 5 s, with one waiter's token (127.0.0.4).
+// holdSubscriptions is another run of its own.
 import http from 'node:http';
 import net from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -111,6 +112,47 @@ export async function startAttacks(service, { token }) {
       await Promise.all(loops);
       const nestedAnswers = Object.entries(counts.nested).map(([status, n]) => `${n} × ${status}`).join(', ');
       return `silent sockets closed by the service ${counts.socketsClosed} times; idle connections closed ${counts.idleClosed} times; nested reads answered ${nestedAnswers}`;
+    },
+  };
+}
+
+// One account's realtime subscriptions up to the service's bounds, in lists of 100 values that
+// no row holds (matched against every change all the same): channels of 100 until one is
+// refused, then halves until a single one is. The client answers its heartbeats.
+export async function holdSubscriptions(client) {
+  const values = (from) => Array.from({ length: 100 }, (_, i) => `v${from + i}`).join(',');
+  const join = (name, count) =>
+    new Promise((resolve) => {
+      let channel = client.channel(name);
+      for (let b = 0; b < count; ++b) {
+        channel = channel.on('postgres_changes', { event: '*', schema: 'public', table: 'order_items', filter: `status=in.(${values(100 * b)})` }, () => {});
+      }
+      channel.subscribe((status, error) => {
+        if (status === 'SUBSCRIBED') resolve({ count, reason: null });
+        if (status === 'CHANNEL_ERROR') {
+          // a refused channel would try again and again
+          client.removeChannel(channel);
+          resolve({ count: 0, reason: error?.message ?? status });
+        }
+      });
+    });
+  let held = 0;
+  let channels = 0;
+  let reason = null;
+  for (let count = 100; count >= 1; ) {
+    const answer = await join(`held-${channels}`, count);
+    if (answer.count) {
+      held += answer.count;
+      ++channels;
+    } else {
+      reason = answer.reason;
+      count = count === 1 ? 0 : Math.floor(count / 2);
+    }
+  }
+  return {
+    async stop() {
+      await client.removeAllChannels();
+      return `the kitchen account held ${held} subscriptions of 100 values in ${channels} channels; the next was refused: ${reason}`;
     },
   };
 }

@@ -3,13 +3,16 @@
 // and two bar displays and the dashboard reading their boards on the events of their channels,
 // four cashiers closing bills as they come. Each size runs on a fresh service. Before the load,
 // the sign-in cost of unknown and known accounts is measured side by side. With --attack each
-// size runs twice, clean and then under attack (see attack.mjs), to compare the two.
-//   node --experimental-websocket busy_night.mjs [--seconds 300] [--terminals 10,40,80] [--settle 30] [--attack]
+// size runs twice, clean and then under attack (see attack.mjs), to compare the two; with
+// --subscriptions likewise, the second time with the kitchen account holding as many realtime
+// subscriptions as the service allows it.
+//   node --experimental-websocket busy_night.mjs [--seconds 300] [--terminals 10,40,80] [--settle 30]
+//                                                [--attack] [--subscriptions]
 import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startService } from '../../service/tests/harness.mjs';
-import { prepareAttacks, startAttacks } from './attack.mjs';
+import { holdSubscriptions, prepareAttacks, startAttacks } from './attack.mjs';
 
 const argument = (name, fallback) => {
   const i = process.argv.indexOf(`--${name}`);
@@ -21,6 +24,7 @@ const sizes = argument('terminals', '10,40,80').split(',').map(Number);
 // tell memory that grows with the day's rows from memory that grows with the work done.
 const settleSeconds = Number(argument('settle', 30));
 const attacked = process.argv.includes('--attack');
+const subscribed = process.argv.includes('--subscriptions');
 
 const SEND_EVERY_MS = 2000;
 const TABLES_PER_TERMINAL = 4;
@@ -49,6 +53,12 @@ function residentKiB(pid) {
 }
 
 const random = (n) => Math.floor(Math.random() * n);
+
+// A timestamp as milliseconds since 1970, with the fraction of a millisecond it holds.
+function instant(timestamp) {
+  const fraction = /\.(\d+)/.exec(timestamp)?.[1] ?? '0';
+  return Date.parse(timestamp.replace(/\.\d+/, '')) + Number(`0.${fraction}`) * 1000;
+}
 
 async function must(query) {
   const { data, error } = await query;
@@ -109,7 +119,10 @@ async function listen(client, name, tables, onEvent) {
   for (const table of tables) {
     channel = channel.on('postgres_changes', { event: '*', schema: 'public', table }, (change) => {
       const row = change.eventType === 'DELETE' ? change.old : change.new;
-      events.push({ table: change.table, type: change.eventType, id: row.id, at: Date.parse(change.commit_timestamp), row });
+      const at = instant(change.commit_timestamp);
+      // from the commit to this listener
+      const delay = performance.timeOrigin + performance.now() - at;
+      events.push({ table: change.table, type: change.eventType, id: row.id, at, delay, row });
       onEvent?.(change);
     });
   }
@@ -228,6 +241,7 @@ function checkDelivery(listeners, initial, stored) {
   return { faults, counts };
 }
 
+// underAttack: null, 'attack' or 'subscriptions'
 async function night(terminals, underAttack) {
   const accounts = [
     { email: 'admin@venue.invalid', password: 'admin-password-1', role: 'admin', name: 'Yönetici' },
@@ -252,7 +266,7 @@ async function night(terminals, underAttack) {
     const { tables, products } = await setUp(admin, terminals);
     // The attack's own order (items to embed) is made before anyone listens and left out of the
     // delivery check; nobody closes it.
-    const attackPlan = underAttack ? await prepareAttacks(service, admin, await signIn(waiters[0]), products[0]) : null;
+    const attackPlan = underAttack === 'attack' ? await prepareAttacks(service, admin, await signIn(waiters[0]), products[0]) : null;
     const timings = new Timings();
     const initial = { tables: await must(admin.from('tables').select('*')) };
     const reads = { events: 0, billChanged: 0 };
@@ -361,6 +375,7 @@ async function night(terminals, underAttack) {
     const memory = [residentKiB(service.process.pid)];
     const sampler = setInterval(() => memory.push(residentKiB(service.process.pid)), 10000);
     const attacks = attackPlan ? await startAttacks(service, attackPlan) : null;
+    const held = underAttack === 'subscriptions' ? await holdSubscriptions(await signIn(accounts[1])) : null;
     const until = Date.now() + seconds * 1000;
     let sends = 0;
     const terminalLoops = terminalClients.map(async (client, t) => {
@@ -382,7 +397,7 @@ async function night(terminals, underAttack) {
     await Promise.all(terminalLoops);
     running = false;
     await Promise.all(cashierLoops);
-    const attackFigures = attacks ? await attacks.stop() : null;
+    const attackFigures = attacks ? await attacks.stop() : held ? await held.stop() : null;
     clearInterval(sampler);
     memory.push(residentKiB(service.process.pid));
     settling = true;
@@ -405,7 +420,7 @@ async function night(terminals, underAttack) {
       tables: await must(admin.from('tables').select('*')),
     };
     const delivery = checkDelivery(listeners, initial, stored);
-    return { terminals, underAttack, attackFigures, sends, timings, reads, memory, settled, delivery, signInFigures, stored };
+    return { terminals, underAttack, attackFigures, sends, timings, reads, memory, settled, delivery, signInFigures, stored, listeners };
   } finally {
     for (const client of clients) await client.realtime.disconnect();
     await service.stop();
@@ -413,7 +428,8 @@ async function night(terminals, underAttack) {
 }
 
 function report(r) {
-  console.log(`\n${r.terminals} terminals${r.underAttack ? ' under attack' : ''}, ${seconds} s: ${r.sends} sends, ${r.stored.orders.length} orders, ${r.stored.order_items.length} items, ${r.stored.payments.length} payments`);
+  const condition = { attack: ' under attack', subscriptions: ' with the kitchen holding every subscription it may' }[r.underAttack] ?? '';
+  console.log(`\n${r.terminals} terminals${condition}, ${seconds} s: ${r.sends} sends, ${r.stored.orders.length} orders, ${r.stored.order_items.length} items, ${r.stored.payments.length} payments`);
   for (const name of ['send_order', 'close_order', 'checkout read', 'board read (display)', 'board read (cashier)', 'board read (dashboard)', 'dashboard, no writes']) {
     console.log(`  ${name.padEnd(24)} ${figures(r.timings.times[name] ?? [])}`);
   }
@@ -423,6 +439,7 @@ function report(r) {
   for (const [what, count] of errors) console.log(`    ${count} × ${what}`);
   const delivered = Object.entries(r.delivery.counts).map(([table, n]) => `${table} ${n}`).join(', ');
   console.log(`  realtime                 events per listener: ${delivered}; ${r.reads.events} events heard in all`);
+  console.log(`  delivery after commit    ${figures(deliveryDelays(r))}`);
   console.log(`  delivery faults          ${r.delivery.faults.length} (goal 0: every change, in commit order, ending in the stored rows)`);
   for (const fault of r.delivery.faults.slice(0, 10)) console.log(`    ${fault}`);
   const mib = (kib) => (kib / 1024).toFixed(1);
@@ -434,6 +451,7 @@ function report(r) {
 }
 
 const p99 = (r, name) => percentile(r.timings.times[name] ?? [], 0.99);
+const deliveryDelays = (r) => r.listeners.flatMap((l) => l.events.map((e) => e.delay));
 for (const size of sizes) {
   const result = await night(size, false);
   if (result.signInFigures) {
@@ -446,8 +464,17 @@ for (const size of sizes) {
     console.log(`  unknown / wrong p50 = ${(percentile(costs.unknown, 0.5) / percentile(costs.wrong, 0.5)).toFixed(2)} (goal: 1)`);
   }
   report(result);
+  if (subscribed) {
+    const holding = await night(size, 'subscriptions');
+    report(holding);
+    const ratios = [
+      ['send_order p99', p99(holding, 'send_order') / p99(result, 'send_order')],
+      ['delivery p99', percentile(deliveryDelays(holding), 0.99) / percentile(deliveryDelays(result), 0.99)],
+    ];
+    for (const [name, ratio] of ratios) console.log(`  ${name} with the subscriptions / clean = ${ratio.toFixed(2)} (goal: at most 1.5)`);
+  }
   if (attacked) {
-    const underAttack = await night(size, true);
+    const underAttack = await night(size, 'attack');
     report(underAttack);
     for (const name of ['send_order', 'close_order']) {
       const ratio = p99(underAttack, name) / p99(result, name);
