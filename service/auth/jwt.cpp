@@ -1,8 +1,7 @@
 #include "auth/jwt.hpp"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <sodium.h>
 
 #include <array>
 #include <boost/json.hpp>
@@ -14,13 +13,28 @@ namespace {
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
+// libsodium's HMAC, not OpenSSL's: OpenSSL 3 looks the algorithm up on every call under a lock
+// that all threads share, and every request checks its token (twice: once to name its caller).
 std::string hmac_sha256(std::string_view key, std::string_view data) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(data.data()), data.size(), out.data(), &length);
-    return std::string(reinterpret_cast<const char*>(out.data()), length);
+    crypto_auth_hmacsha256_state state;
+    std::array<unsigned char, crypto_auth_hmacsha256_BYTES> out{};
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()),
+                                key.size());
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(data.data()),
+                                  data.size());
+    crypto_auth_hmacsha256_final(&state, out.data());
+    return std::string(reinterpret_cast<const char*>(out.data()), out.size());
 }
+
+// The value of each base64url character, -1 for the others.
+constexpr std::array<signed char, 256> kValues = [] {
+    std::array<signed char, 256> values{};
+    values.fill(-1);
+    for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+        values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+    }
+    return values;
+}();
 
 }  // namespace
 
@@ -58,10 +72,11 @@ bool base64url_decode(std::string_view text, std::string& out) {
     if (text.size() % 4 == 1) return false;
     unsigned buffer = 0;
     int bits = 0;
+    out.reserve(text.size() * 3 / 4);
     for (const char c : text) {
-        const auto index = kAlphabet.find(c);
-        if (index == std::string_view::npos) return false;
-        buffer = (buffer << 6) | static_cast<unsigned>(index);
+        const int value = kValues[static_cast<unsigned char>(c)];
+        if (value < 0) return false;
+        buffer = (buffer << 6) | static_cast<unsigned>(value);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;

@@ -1,5 +1,6 @@
 // lunavera_service: the local service and its command line.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,7 +92,16 @@ void raise_open_file_limit() {
     }
 }
 
+// An answer is built on a worker and freed on a network thread after it is written, a request
+// the other way round. Keep such memory in the heaps instead of handing it back to the system
+// and mapping it again for the next answer: each hand-back makes every core flush its TLB.
+void keep_freed_memory() {
+    ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+}
+
 int serve(const Arguments& args) {
+    keep_freed_memory();
     auto settings = settings_for(args.required("data"));
     // A limit given on the command line, else its default.
     const auto limit = [&args](const std::string& name, std::int64_t fallback) {
@@ -109,10 +119,13 @@ int serve(const Arguments& args) {
     }
     settings.max_rows = limit("max-rows", settings.max_rows);
     settings.store_options.consume_changes = true;
+    lunavera::http::ServerOptions options;
+    // A read connection for every thread that reads (the workers, and the network threads when
+    // a realtime socket joins), so that none waits for another caller's slow read to end.
+    settings.store_options.read_connections = options.workers + options.threads;
     lunavera::App app(std::move(settings));
     const auto router = lunavera::build_router(app);
 
-    lunavera::http::ServerOptions options;
     options.host = host;
     options.port = port;
     options.allowed_origins = {"lunavera://localhost"};

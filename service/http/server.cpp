@@ -354,11 +354,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         Request request = to_request(message);
         request.remote_address = remote_address_;
         ++shared_.active_requests;
-        const auto caller =
-            shared_.options.caller ? shared_.options.caller(request) : remote_address_;
+        auto caller = shared_.options.caller ? shared_.options.caller(request) : remote_address_;
         shared_.workers->submit(
-            caller, [self = shared_from_this(), request = std::move(request),
-                     version = message.version(), keep_alive = message.keep_alive()]() mutable {
+            std::move(caller),
+            [self = shared_from_this(), request = std::move(request), version = message.version(),
+             keep_alive = message.keep_alive()]() mutable {
                 self->answer(request, version, keep_alive);
             });
     }
@@ -566,7 +566,8 @@ struct Server::Impl {
     Shared shared;
     net::io_context ioc;
     std::optional<Workers> workers{std::in_place, shared.options.workers,
-                                   shared.options.requests_per_caller};
+                                   shared.options.requests_per_caller,
+                                   shared.options.reserved_workers};
     tcp::acceptor acceptor;
     net::steady_timer accept_backoff{acceptor.get_executor()};
     static constexpr std::chrono::seconds kAcceptLogInterval{10};

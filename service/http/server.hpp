@@ -15,15 +15,20 @@ namespace lunavera::http {
 struct ServerOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 54321;  // 0 picks a free port
-    int threads = 4;
+    // Network threads: they only read, write and deliver, the answers are made on the workers.
+    // Two keep that going while one waits (for the store's write lock, say) and wake each other
+    // far less often than more would.
+    int threads = 2;
     std::size_t body_limit = 1024 * 1024;             // JSON requests
     std::size_t upload_body_limit = 8 * 1024 * 1024;  // under /storage/
     std::chrono::seconds timeout{30};
     std::vector<std::string> allowed_origins;
-    // Requests are answered on `workers` threads, at most `requests_per_caller` at once for
-    // one caller; `caller` names the caller of a request (default: its address).
+    // Requests are answered on `workers` threads. One caller has `requests_per_caller` of them
+    // at once, and more while `reserved_workers` stay idle for the others; `caller` names the
+    // caller of a request (default: its address).
     int workers = 8;
     int requests_per_caller = 2;
+    int reserved_workers = 2;
     std::function<std::string(const Request&)> caller;
     // Open connections, in all and per client address; 0 takes them from the open-file limit.
     std::size_t max_connections = 0;

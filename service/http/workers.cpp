@@ -5,48 +5,79 @@
 
 namespace lunavera::http {
 
-Workers::Workers(int threads, int per_caller) : per_caller_(std::max(1, per_caller)) {
-    for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { work(); });
+Workers::Workers(int threads, int per_caller, int reserve)
+    : threads_(std::max(1, threads)),
+      per_caller_(std::max(1, per_caller)),
+      reserve_(std::max(0, reserve)) {
+    for (int i = 0; i < threads_; ++i) {
+        auto& sleeper = sleepers_.emplace_back();
+        pool_.emplace_back([this, &sleeper] { work(sleeper); });
+    }
 }
 
 Workers::~Workers() {
+    std::vector<Sleeper*> woken;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        woken.swap(asleep_);
+        for (auto* sleeper : woken) sleeper->woken = true;
     }
-    ready_.notify_all();
-    for (auto& thread : threads_) thread.join();
+    for (auto* sleeper : woken) sleeper->wake.notify_one();
+    for (auto& thread : pool_) thread.join();
 }
 
-void Workers::submit(const std::string& key, Task task) {
+bool Workers::may_start(const Caller& caller) const {
+    const int idle = threads_ - running_;
+    return caller.running < per_caller_ ? idle > 0 : idle > reserve_;
+}
+
+std::deque<Workers::Entry*>::iterator Workers::next() {
+    // Callers beyond their share run at least per_caller_ tasks each, so few stand before
+    // the first caller within it.
+    const auto within = std::find_if(line_.begin(), line_.end(), [this](const Entry* entry) {
+        return entry->second.running < per_caller_;
+    });
+    if (within != line_.end()) return within;
+    if (!line_.empty() && may_start(line_.front()->second)) return line_.begin();
+    return line_.end();
+}
+
+void Workers::submit(std::string key, Task task) {
+    Sleeper* woken = nullptr;
     {
         std::lock_guard lock(mutex_);
-        auto& caller = callers_[key];
+        auto& entry = *callers_.try_emplace(std::move(key)).first;
+        auto& caller = entry.second;
+        if (caller.waiting.empty()) line_.push_back(&entry);
         caller.waiting.push_back(std::move(task));
-        take_turn_if_ready(key, caller);
+        if (!asleep_.empty() && may_start(caller)) {
+            woken = asleep_.back();
+            asleep_.pop_back();
+            woken->woken = true;
+        }
     }
-    ready_.notify_one();
+    if (woken) woken->wake.notify_one();
 }
 
-void Workers::take_turn_if_ready(const std::string& key, Caller& caller) {
-    if (caller.in_turn || caller.waiting.empty() || caller.running >= per_caller_) return;
-    caller.in_turn = true;
-    turns_.push_back(key);
-}
-
-void Workers::work() {
+void Workers::work(Sleeper& self) {
     std::unique_lock lock(mutex_);
-    while (true) {
-        ready_.wait(lock, [this] { return stopping_ || !turns_.empty(); });
-        if (stopping_) return;
-        const std::string key = std::move(turns_.front());
-        turns_.pop_front();
-        auto* caller = &callers_[key];
-        caller->in_turn = false;
-        Task task = std::move(caller->waiting.front());
-        caller->waiting.pop_front();
-        ++caller->running;
-        take_turn_if_ready(key, *caller);
+    while (!stopping_) {
+        const auto turn = next();
+        if (turn == line_.end()) {
+            asleep_.push_back(&self);
+            self.wake.wait(lock, [&self] { return self.woken; });
+            self.woken = false;
+            continue;
+        }
+        Entry& entry = **turn;
+        line_.erase(turn);
+        Caller& caller = entry.second;
+        Task task = std::move(caller.waiting.front());
+        caller.waiting.pop_front();
+        if (!caller.waiting.empty()) line_.push_back(&entry);
+        ++caller.running;
+        ++running_;
         lock.unlock();
         try {
             task();
@@ -55,13 +86,11 @@ void Workers::work() {
         }
         task = nullptr;  // its captures go before the lock is taken again
         lock.lock();
-        caller = &callers_[key];
-        --caller->running;
-        if (caller->running == 0 && caller->waiting.empty()) {
-            callers_.erase(key);
-        } else {
-            take_turn_if_ready(key, *caller);
-            ready_.notify_one();
+        --running_;
+        // Going on with the next task here needs no other thread: a finished task frees one
+        // thread, which is this one.
+        if (--caller.running == 0 && caller.waiting.empty()) {
+            callers_.erase(callers_.find(entry.first));
         }
     }
 }
