@@ -188,3 +188,70 @@ export async function startService(options = {}) {
 
   return service;
 }
+
+// How long a test waits for what it expects before it fails.
+export const WAIT_MS = 10000;
+
+// Resolves as `promise` does, or fails after `ms` saying what did not happen.
+export async function within(promise, what, ms = WAIT_MS) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// What one socket or channel received, in order. until() resolves with the first item that
+// matches; it fails after a deadline naming what it waited for and what arrived, and at once
+// when end(reason) says the socket or channel is gone.
+export class Received {
+  items = [];
+  #waiters = new Set();
+  #ended = null;
+
+  // show(item) is how an item reads in a failure
+  constructor(show = (item) => JSON.stringify(item)) {
+    this.show = show;
+  }
+
+  push(item) {
+    this.items.push(item);
+    for (const waiter of this.#waiters) waiter.check();
+  }
+
+  end(reason) {
+    this.#ended ??= reason;
+    for (const waiter of this.#waiters) waiter.fail(`it ended: ${reason}`);
+  }
+
+  until(predicate, what, ms = WAIT_MS) {
+    return new Promise((resolve, reject) => {
+      let next = 0;
+      const waiter = {
+        check: () => {
+          for (; next < this.items.length; ++next) {
+            if (!predicate(this.items[next])) continue;
+            this.#waiters.delete(waiter);
+            clearTimeout(timer);
+            resolve(this.items[next]);
+            return;
+          }
+        },
+        fail: (why) => {
+          this.#waiters.delete(waiter);
+          clearTimeout(timer);
+          const last = this.items.slice(-10).map((item) => `\n  ${this.show(item).slice(0, 300)}`).join('');
+          reject(new Error(`waited for ${what}; ${why}; ${this.items.length} arrived${last ? `, the last:${last}` : ''}`));
+        },
+      };
+      const timer = setTimeout(() => waiter.fail(`not within ${ms} ms`), ms);
+      this.#waiters.add(waiter);
+      waiter.check();
+      if (this.#waiters.has(waiter) && this.#ended !== null) waiter.fail(`it ended: ${this.#ended}`);
+    });
+  }
+}

@@ -2,7 +2,7 @@
 // event "*", schema public, one listener per table.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { startService } from './harness.mjs';
+import { Received, WAIT_MS, startService, within } from './harness.mjs';
 
 let service;
 let admin;
@@ -22,30 +22,36 @@ async function signIn(role) {
   return client;
 }
 
-let fences = 0;
+let roundTrips = 0;
 
 // Subscribes a channel with one "*" listener per table; resolves once the join is answered.
+// The channel's events are Received; its error or close ends them.
 async function subscribe(client, name, tables) {
-  const events = [];
+  const events = new Received((e) => `${e.table} ${e.eventType} ${e.new?.name ?? ''}`);
   let channel = client.channel(name);
   for (const table of tables) {
     channel = channel.on('postgres_changes', { event: '*', schema: 'public', table }, (change) =>
       events.push({ table: change.table, eventType: change.eventType, new: change.new, old: change.old }),
     );
   }
-  await new Promise((resolve, reject) =>
-    channel.subscribe((status, error) => {
-      if (status === 'SUBSCRIBED') resolve();
-      else if (status !== 'CLOSED') reject(error ?? new Error(status));
-    }),
+  await within(
+    new Promise((resolve, reject) =>
+      channel.subscribe((status, error) => {
+        if (status === 'SUBSCRIBED') return resolve();
+        events.end(`channel ${name}: ${status}${error ? ` (${error.message})` : ''}`);
+        if (status !== 'CLOSED') reject(error ?? new Error(status));
+      }),
+    ),
+    `the join of ${name}`,
   );
   return { channel, events };
 }
 
-// Frames reach one socket in order. A write's change frames are queued before the write is
-// answered, so once a later join on the same socket is answered, they have all arrived.
-async function fence(client) {
-  const { channel } = await subscribe(client, `fence-${++fences}`, []);
+// A join answered on the client's socket: its reply comes after every frame the service had
+// handed the socket before, but not after a change still waiting to be matched (changes are
+// matched and sent apart from the write's answer).
+async function roundTrip(client) {
+  const { channel } = await subscribe(client, `round-trip-${++roundTrips}`, []);
   await client.removeChannel(channel);
 }
 
@@ -57,28 +63,47 @@ async function single(query) {
 
 describe('postgres_changes', () => {
   let area;
+  let watch;
+  let writes = 0;
   before(async () => {
     area = await single(admin.from('areas').insert({ name: 'Bahçe', type: 'Restaurant', sort_order: 1 }).select().single());
+    // the admin's own view of every table row, to know when a change has been sent out
+    const watcher = await signIn('admin');
+    watch = await subscribe(watcher, 'watch', ['tables']);
   });
+
+  const addTable = (name) =>
+    single(admin.from('tables').insert({ area_id: area.id, name, capacity: 2, type: 'Table', status: 'Empty' }).select().single());
+  const nameOf = (e) => e.new?.name;
+
+  // The service sends out one change to every socket before the next, and each socket gets
+  // its frames in the order they were decided. So once a later row has reached the watcher,
+  // a join answered on the client's socket comes after anything an earlier change sent it:
+  // this settles what the client has of the changes before, on a socket that may read none.
+  async function settled(client) {
+    const name = `S${++writes}`;
+    await addTable(name);
+    await watch.events.until((e) => nameOf(e) === name, `${name} on the watcher`);
+    await roundTrip(client);
+    return name;
+  }
 
   test('insert and update events carry eventType and the whole new row', async () => {
     const waiter = await signIn('waiter');
     const { events } = await subscribe(waiter, 'public:tables:pos', ['tables']);
-    const table = await single(
-      admin.from('tables').insert({ area_id: area.id, name: 'B1', capacity: 2, type: 'Table', status: 'Empty' }).select().single(),
-    );
+    const table = await addTable('B1');
     await single(admin.from('tables').update({ status: 'Cleaning' }).eq('id', table.id).select().single());
-    await fence(waiter);
+    await events.until((e) => e.eventType === 'UPDATE' && e.new.id === table.id, 'the update of B1');
     assert.deepEqual(
-      events.map((e) => [e.table, e.eventType, e.new.id, e.new.status]),
+      events.items.map((e) => [e.table, e.eventType, e.new.id, e.new.status]),
       [
         ['tables', 'INSERT', table.id, 'Empty'],
         ['tables', 'UPDATE', table.id, 'Cleaning'],
       ],
     );
     // the full row, typed as the REST surface returns it
-    assert.deepEqual(events[1].new, { ...table, status: 'Cleaning' });
-    assert.equal(events[1].old.id, table.id);
+    assert.deepEqual(events.items[1].new, { ...table, status: 'Cleaning' });
+    assert.equal(events.items[1].old.id, table.id);
     await waiter.removeAllChannels();
   });
 
@@ -86,9 +111,7 @@ describe('postgres_changes', () => {
     const cashier = await signIn('cashier');
     const dashboard = await subscribe(cashier, 'dashboard-realtime', ['orders', 'order_items', 'payments', 'tables']);
     const products = await subscribe(cashier, 'adisyon-realtime', ['products']);
-    const table = await single(
-      admin.from('tables').insert({ area_id: area.id, name: 'B2', capacity: 2, type: 'Table', status: 'Empty' }).select().single(),
-    );
+    const table = await addTable('B2');
     const category = await single(admin.from('categories').insert({ name: 'İçecek', type: 'Bar', sort_order: 1 }).select().single());
     const product = await single(
       admin
@@ -105,9 +128,11 @@ describe('postgres_changes', () => {
       p_items: [{ product_id: product.id, quantity: 2, unit_price: 15, notes: '' }],
     });
     assert.equal(sent.error, null);
-    await fence(cashier);
+    // the last change of each channel; the earlier ones come before it
+    await dashboard.events.until((e) => e.table === 'order_items', "the send's item on the dashboard");
+    await products.events.until((e) => e.eventType === 'UPDATE', "the send's stock update");
     assert.deepEqual(
-      dashboard.events.map((e) => [e.table, e.eventType]),
+      dashboard.events.items.map((e) => [e.table, e.eventType]),
       [
         ['tables', 'INSERT'],
         ['orders', 'INSERT'],
@@ -115,10 +140,10 @@ describe('postgres_changes', () => {
         ['order_items', 'INSERT'],
       ],
     );
-    assert.equal(dashboard.events[1].new.id, sent.data);
-    assert.equal(dashboard.events[3].new.department, 'Bar');
+    assert.equal(dashboard.events.items[1].new.id, sent.data);
+    assert.equal(dashboard.events.items[3].new.department, 'Bar');
     assert.deepEqual(
-      products.events.map((e) => [e.eventType, e.new.current_stock]),
+      products.events.items.map((e) => [e.eventType, e.new.current_stock]),
       [
         ['INSERT', 5],
         ['UPDATE', 3],
@@ -136,12 +161,13 @@ describe('postgres_changes', () => {
     const removed = await subscribe(kitchen, 'public:tables:pos', ['tables']);
     assert.equal(await kitchen.removeChannel(removed.channel), 'ok');
 
-    await single(admin.from('tables').insert({ area_id: area.id, name: 'B3', capacity: 2, type: 'Table', status: 'Empty' }).select().single());
-    await fence(anon);
-    await fence(kitchen);
-    assert.deepEqual(unread.events, []);
-    assert.deepEqual(removed.events, []);
-    assert.deepEqual(kept.events.map((e) => [e.eventType, e.new.name]), [['INSERT', 'B3']]);
+    await addTable('B3');
+    // a later row on the kitchen's socket comes after whatever B3 sent the removed channel
+    const sentinel = await settled(anon);
+    await kept.events.until((e) => nameOf(e) === sentinel, `${sentinel} on the kitchen's channel`);
+    assert.deepEqual(unread.events.items, []);
+    assert.deepEqual(removed.events.items, []);
+    assert.deepEqual(kept.events.items.map((e) => [e.eventType, nameOf(e)]), [['INSERT', 'B3'], ['INSERT', sentinel]]);
     await anon.removeAllChannels();
     await kitchen.removeAllChannels();
   });
@@ -150,19 +176,26 @@ describe('postgres_changes', () => {
     const screen = service.client();
     clients.push(screen);
     const { events } = await subscribe(screen, 'mobile-pos-realtime', ['tables']);
-    const write = (name) =>
-      single(admin.from('tables').insert({ area_id: area.id, name, capacity: 2, type: 'Table', status: 'Empty' }).select().single());
 
-    await write('B4');
-    await fence(screen);
-    assert.deepEqual(events, []);
+    await addTable('B4');
+    await settled(screen);
+    assert.deepEqual(events.items, []);
 
-    // Signing in pushes the new token to the joined channel; the fence orders it before the write.
+    // Signing in pushes the new token to the joined channel; the service does not answer it.
+    // Rows written after it is in force reach the channel: write them until one does.
     const { error } = await screen.auth.signInWithPassword({ email: 'waiter@test.local', password: 'waiter-password-1' });
     assert.equal(error, null);
-    await fence(screen);
-    await write('B5');
-    await fence(screen);
-    assert.deepEqual(events.map((e) => [e.eventType, e.new.name]), [['INSERT', 'B5']]);
+    const sentinels = new Set();
+    for (const deadline = Date.now() + WAIT_MS; !events.items.length; ) {
+      assert.ok(Date.now() < deadline, `no row reached the channel within ${WAIT_MS} ms of the sign-in`);
+      sentinels.add(await settled(screen));
+    }
+    await addTable('B5');
+    await events.until((e) => nameOf(e) === 'B5', 'B5 after the sign-in');
+    assert.ok(sentinels.has(nameOf(events.items[0])));
+    assert.deepEqual(
+      events.items.filter((e) => !sentinels.has(nameOf(e))).map((e) => [e.eventType, nameOf(e)]),
+      [['INSERT', 'B5']],
+    );
   });
 });
