@@ -10,7 +10,7 @@ import net from 'node:net';
 import { performance } from 'node:perf_hooks';
 import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startService } from './harness.mjs';
+import { Received, startService, within } from './harness.mjs';
 
 const ATTACKER = '127.0.0.2';
 const HONEST_MS = 1000;
@@ -69,7 +69,7 @@ async function rawRealtime(service, from = ATTACKER) {
   const { port } = new URL(service.url);
   const socket = net.connect({ host: '127.0.0.1', port: Number(port), localAddress: from });
   socket.on('error', () => {});
-  await once(socket, 'connect');
+  await within(once(socket, 'connect'), 'a connection');
   socket.write(
     `GET /realtime/v1/websocket?apikey=${service.anonKey}&vsn=1.0.0 HTTP/1.1\r\nHost: 127.0.0.1\r\n` +
       'Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n',
@@ -77,7 +77,7 @@ async function rawRealtime(service, from = ATTACKER) {
   const closed = once(socket, 'close').then(() => {
     throw new Error('closed before the upgrade');
   });
-  const [answer] = await Promise.race([once(socket, 'data'), closed]);
+  const [answer] = await within(Promise.race([once(socket, 'data'), closed]), 'the answer to an upgrade');
   assert.match(answer.toString(), /^HTTP\/1\.1 101/);
   socket.pause();
   return socket;
@@ -87,7 +87,8 @@ async function rawRealtime(service, from = ATTACKER) {
 // ask(frame) sends a frame and resolves with the payload of its reply.
 async function talkingRealtime(service) {
   const socket = await rawRealtime(service);
-  const waiting = new Map();
+  const frames = new Received((f) => JSON.stringify(f.slice(1, 4)));
+  socket.on('close', () => frames.end('the service closed the socket'));
   let buffer = Buffer.alloc(0);
   let message = [];
   socket.on('data', (chunk) => {
@@ -107,11 +108,7 @@ async function talkingRealtime(service) {
       if (!fin) continue;
       const text = Buffer.concat(message).toString();
       message = [];
-      const [, ref, , event, payload] = JSON.parse(text);
-      if (event === 'phx_reply' && waiting.has(ref)) {
-        waiting.get(ref)(payload);
-        waiting.delete(ref);
-      }
+      frames.push(JSON.parse(text));
     }
   });
   socket.resume();
@@ -121,10 +118,7 @@ async function talkingRealtime(service) {
     ask(topic, event, payload) {
       const ref = String(++next);
       socket.write(wsFrame([ref, ref, topic, event, payload]));
-      return new Promise((resolve, reject) => {
-        waiting.set(ref, resolve);
-        socket.once('close', () => reject(new Error('the service closed the socket')));
-      });
+      return frames.until((f) => f[1] === ref && f[3] === 'phx_reply', `the reply to ${event} ${topic}`).then((f) => f[4]);
     },
   };
 }
@@ -135,16 +129,18 @@ const joinAnswer = (payload) => (payload.status === 'ok' ? 'ok' : payload.respon
 // A list of `count` values that no row holds.
 const inList = (count, from = 0) => `status=in.(${Array.from({ length: count }, (_, i) => `v${from + i}`).join(',')})`;
 
+// Resolves when the socket has closed (whether reset or ended).
+const closed = (socket) => (socket.closed ? Promise.resolve() : new Promise((resolve) => socket.once('close', resolve)));
+
 // Resolves when the service has closed the socket; read what it holds to see its end.
 async function closedByService(socket, ms = 20000) {
-  if (socket.destroyed) return;
-  const closed = once(socket, 'close');
   socket.resume();
-  await Promise.race([closed, sleep(ms).then(() => assert.fail('the service kept the socket open'))]);
+  await within(closed(socket), 'the service to close the socket', ms);
 }
 
-// Opens `count` idle connections from the attacker's address; `upgrade` makes them realtime
-// sockets with the public key. Resolves with the sockets and how many the service closed at once.
+// Opens `count` idle connections from the attacker's address, one after another, so that the
+// service takes them in this order; `upgrade` makes them realtime sockets with the public key
+// (null where the service closed one before the upgrade).
 async function idleConnections(service, count, { upgrade, from = ATTACKER }) {
   const sockets = [];
   for (let i = 0; i < count; ++i) {
@@ -155,13 +151,29 @@ async function idleConnections(service, count, { upgrade, from = ATTACKER }) {
       const socket = net.connect({ host: '127.0.0.1', port: Number(port), localAddress: from });
       socket.on('error', () => {});
       socket.resume(); // to see the service's end of it
+      await within(once(socket, 'connect'), 'a connection');
       sockets.push(socket);
     }
   }
-  await sleep(500);
-  const open = sockets.filter((s) => s && !s.destroyed && !s.readableEnded);
-  return { sockets, open };
+  return sockets;
 }
+
+const isOpen = (socket) => socket && !socket.destroyed && !socket.readableEnded;
+
+// Resolves once the service's log has a line that matches.
+function logged(service, pattern, what) {
+  return within(
+    new Promise((resolve) => {
+      // after the harness's listener, which adds the chunk to the log
+      const check = () => pattern.test(service.log) && (service.process.stderr.off('data', check), resolve());
+      service.process.stderr.on('data', check);
+      check();
+    }),
+    what,
+  );
+}
+
+let honestSends = 0;
 
 // The honest side: a read, a send and the kitchen display's delivery of it, each timed.
 async function honestTerminal(venue) {
@@ -169,18 +181,18 @@ async function honestTerminal(venue) {
   let start = performance.now();
   await rows(venue.admin.from('tables').select('*'));
   times.read = performance.now() - start;
-  const heard = new Promise((resolve) => venue.onKitchenInsert(resolve));
+  const note = `honest ${++honestSends}`;
   start = performance.now();
   await rows(
     venue.admin.rpc('send_order', {
       p_table_id: venue.table,
       p_source: 'desktop',
       p_customer_id: null,
-      p_items: [{ product_id: venue.product, quantity: 1, unit_price: 10, notes: '' }],
+      p_items: [{ product_id: venue.product, quantity: 1, unit_price: 10, notes: note }],
     }),
   );
   times.send = performance.now() - start;
-  await Promise.race([heard, sleep(10000)]);
+  await venue.kitchenInserts.until((change) => change.new.notes === note, `the kitchen display to hear "${note}"`);
   times.delivery = performance.now() - start;
   for (const [what, ms] of Object.entries(times)) assert.ok(ms < HONEST_MS, `honest ${what} took ${Math.round(ms)} ms`);
 }
@@ -204,12 +216,19 @@ async function startVenue(options) {
     unit: 'Adet',
   });
   const kitchen = await service.signIn('kitchen');
-  let onInsert = () => {};
-  await new Promise((resolve, reject) =>
-    kitchen
-      .channel('kitchen')
-      .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'order_items' }, () => onInsert())
-      .subscribe((status, error) => (status === 'SUBSCRIBED' ? resolve() : status !== 'CLOSED' && reject(error ?? new Error(status)))),
+  const kitchenInserts = new Received((change) => change.new.notes);
+  await within(
+    new Promise((resolve, reject) =>
+      kitchen
+        .channel('kitchen')
+        .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'order_items' }, (change) => kitchenInserts.push(change))
+        .subscribe((status, error) => {
+          if (status === 'SUBSCRIBED') return resolve();
+          kitchenInserts.end(`the kitchen's channel: ${status}`);
+          if (status !== 'CLOSED') reject(error ?? new Error(status));
+        }),
+    ),
+    "the kitchen display's join",
   );
   const waiter = await service.signIn('waiter');
   const waiterToken = (await waiter.auth.getSession()).data.session.access_token;
@@ -221,7 +240,7 @@ async function startVenue(options) {
     product,
     waiter,
     waiterToken,
-    onKitchenInsert: (fn) => (onInsert = fn),
+    kitchenInserts,
     stop: async () => {
       await kitchen.realtime.disconnect();
       await service.stop();
@@ -242,10 +261,16 @@ const attacks = [
       await rows(venue.waiter.rpc('send_order', { p_table_id: other.id, p_source: 'desktop', p_customer_id: null, p_items: items }));
       let running = true;
       const answers = [];
+      let answered;
+      const first = new Promise((resolve) => (answered = resolve));
       const loops = Array.from({ length: 4 }, async () => {
-        while (running) answers.push(await request(venue.service, 'GET', `/rest/v1/${NESTED}`, { token: venue.waiterToken }));
+        while (running) {
+          answers.push(await request(venue.service, 'GET', `/rest/v1/${NESTED}`, { token: venue.waiterToken }));
+          answered();
+        }
       });
-      await sleep(200);
+      // the honest terminal comes once the service has been through one of them, as the next go in
+      await within(first, 'the first answer to a nested read');
       return async () => {
         running = false;
         await Promise.all(loops);
@@ -279,12 +304,16 @@ const attacks = [
       }, 200);
       // Each change of a 10 kB row is a frame on each of the 100 channels of each socket.
       const long = 'x'.repeat(10000);
+      let written;
+      const first = new Promise((resolve) => (written = resolve));
       const flood = (async () => {
         for (let i = 0; i < 40; ++i) {
           await rows(venue.admin.from('products').update({ description: `${i}${long}` }).eq('id', venue.product).select('id'));
+          written();
         }
       })();
-      await sleep(200);
+      // the honest terminal comes once the first change is on its way to the sockets
+      await within(first, "the flood's first write");
       return async () => {
         await flood;
         clearInterval(beat);
@@ -355,13 +384,17 @@ const attacks = [
     serveArgs: ['--max-connections', '80', '--max-connections-per-address', '20'],
     async begin(venue) {
       const plain = await idleConnections(venue.service, 30, { upgrade: false });
-      assert.equal(plain.open.length, 20);
-      for (const socket of plain.sockets) socket.destroy();
-      // from another address, so that the count does not wait for the plain ones to go
+      // The service takes them in order and closes the last ten at once. Had it closed one of
+      // the first twenty, that one's end would have come before theirs.
+      await within(Promise.all(plain.slice(20).map(closed)), 'the service to close the ten over the cap');
+      assert.equal(plain.filter(isOpen).length, 20);
+      for (const socket of plain) socket.destroy();
+      // from another address, so that the count does not wait for the plain ones to go; each
+      // upgrade is answered or closed before the next connects
       const realtime = await idleConnections(venue.service, 30, { upgrade: true, from: '127.0.0.3' });
-      assert.equal(realtime.open.length, 20);
+      assert.equal(realtime.filter(isOpen).length, 20);
       return async () => {
-        for (const socket of realtime.sockets) socket?.destroy();
+        for (const socket of realtime) socket?.destroy();
       };
     },
   },
@@ -371,10 +404,13 @@ const attacks = [
     wrap: ['prlimit', '--nofile=160', '--'],
     serveArgs: ['--max-connections', '1000', '--max-connections-per-address', '1000'],
     async begin(venue) {
-      const { sockets } = await idleConnections(venue.service, 200, { upgrade: false });
+      const sockets = await idleConnections(venue.service, 200, { upgrade: false });
+      await logged(venue.service, /^accept: .*Too many open files/m, 'the service to run out of open files');
+      // The attack's length, not a wait: time for an accept loop that spun to say so again.
       await sleep(2000);
       for (const socket of sockets) socket.destroy();
-      await sleep(300);
+      // the service takes connections again
+      await within(request(venue.service, 'GET', '/rest/v1/'), 'an answer after the attack');
       return async () => {
         const lines = venue.service.log.split('\n').filter((line) => line.startsWith('accept:'));
         assert.ok(lines.length >= 1 && lines.length <= 2, `${lines.length} accept lines`);
