@@ -11,7 +11,7 @@
 import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startService } from '../../service/tests/harness.mjs';
+import { Received, startService } from '../../service/tests/harness.mjs';
 import { holdSubscriptions, prepareAttacks, startAttacks } from './attack.mjs';
 
 const argument = (name, fallback) => {
@@ -112,9 +112,10 @@ function board(read) {
   return refresh;
 }
 
-// A channel as the screens hold it; every event is kept for the delivery check.
+// A channel as the screens hold it; every event is kept for the delivery check (Received: the
+// channel's error or close ends it).
 async function listen(client, name, tables, onEvent) {
-  const events = [];
+  const events = new Received((e) => `${e.table} ${e.type} ${e.id}`);
   let channel = client.channel(name);
   for (const table of tables) {
     channel = channel.on('postgres_changes', { event: '*', schema: 'public', table }, (change) => {
@@ -127,7 +128,11 @@ async function listen(client, name, tables, onEvent) {
     });
   }
   await new Promise((resolve, reject) =>
-    channel.subscribe((status, error) => (status === 'SUBSCRIBED' ? resolve() : status !== 'CLOSED' && reject(error ?? new Error(status)))),
+    channel.subscribe((status, error) => {
+      if (status === 'SUBSCRIBED') return resolve();
+      events.end(`channel ${name}: ${status}`);
+      if (status !== 'CLOSED') reject(error ?? new Error(status));
+    }),
   );
   return events;
 }
@@ -210,7 +215,8 @@ const canonical = (row) => JSON.stringify(Object.keys(row).sort().map((k) => [k,
 function checkDelivery(listeners, initial, stored) {
   const faults = [];
   const sequences = {};
-  for (const { name, events } of listeners) {
+  for (const { name, events: received } of listeners) {
+    const events = received.items;
     for (let i = 1; i < events.length; ++i) {
       if (events[i].at < events[i - 1].at) faults.push(`${name}: event ${i} out of commit order`);
     }
@@ -291,7 +297,7 @@ async function night(terminals, underAttack) {
         ),
       );
       const events = await listen(client, 'public:order_items', ['order_items'], () => (++reads.events, read()));
-      listeners.push({ name: `${department} display ${listeners.length + 1}`, events, client });
+      listeners.push({ name: `${department} display ${listeners.length + 1}`, events, client, lastOfSend: 'order_items' });
     }
 
     // the dashboard: its five reads, on every change of its four tables
@@ -311,7 +317,7 @@ async function night(terminals, underAttack) {
       );
       dashboardRead = read;
       const events = await listen(client, 'dashboard-realtime', ['orders', 'order_items', 'payments', 'tables'], () => (++reads.events, read()));
-      listeners.push({ name: 'dashboard', events, client });
+      listeners.push({ name: 'dashboard', events, client, lastOfSend: 'order_items' });
     }
 
     // cashiers: the open bills on every change of orders; each takes a bill no other has taken
@@ -330,7 +336,7 @@ async function night(terminals, underAttack) {
         wake();
       });
       const events = await listen(client, 'public:orders:cashier', ['orders'], () => (++reads.events, read()));
-      listeners.push({ name: `cashier ${i + 1}`, events, client });
+      listeners.push({ name: `cashier ${i + 1}`, events, client, lastOfSend: 'orders' });
       await read();
       cashierLoops.push(
         (async () => {
@@ -405,12 +411,21 @@ async function night(terminals, underAttack) {
     while (Date.now() < settleUntil) await dashboardRead();
     const settled = residentKiB(service.process.pid);
 
-    // Let the last events arrive: a join answered on each socket follows every frame before it.
-    await sleep(500);
-    for (const client of new Set(listeners.map((l) => l.client))) {
-      const fence = client.channel(`fence-${Math.random()}`);
-      await new Promise((resolve) => fence.subscribe((status) => status === 'SUBSCRIBED' && resolve()));
-      await client.removeChannel(fence);
+    // The last events: one more send, on a table of its own, after every other write. A socket's
+    // changes come in commit order, so once each listener has the last change of it that it
+    // reads (lastOfSend), every earlier change has arrived too.
+    const lastTable = await must(admin.from('tables').insert({ area_id: tables[0].area_id, name: 'Son', capacity: 4, type: 'Table', status: 'Empty' }).select().single());
+    const lastOrder = await must(
+      terminalClients[0].rpc('send_order', {
+        p_table_id: lastTable.id,
+        p_source: 'desktop',
+        p_customer_id: null,
+        p_items: [{ product_id: products[0].id, quantity: 1, unit_price: products[0].price, notes: '' }],
+      }),
+    );
+    for (const { name, events, lastOfSend } of listeners) {
+      const ofLast = (e) => e.table === lastOfSend && (e.table === 'orders' ? e.id : e.row.order_id) === lastOrder;
+      await events.until(ofLast, `the last send's ${lastOfSend} change on ${name}`, 60000);
     }
     const attackOrder = attackPlan?.order ?? '';
     const stored = {
@@ -451,7 +466,7 @@ function report(r) {
 }
 
 const p99 = (r, name) => percentile(r.timings.times[name] ?? [], 0.99);
-const deliveryDelays = (r) => r.listeners.flatMap((l) => l.events.map((e) => e.delay));
+const deliveryDelays = (r) => r.listeners.flatMap((l) => l.events.items.map((e) => e.delay));
 for (const size of sizes) {
   const result = await night(size, false);
   if (result.signInFigures) {
