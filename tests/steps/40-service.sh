@@ -6,6 +6,7 @@ cd "$LUNAVERA_TOP/service/tests"
 shopt -s nullglob
 files=(*.test.mjs)
 ((${#files[@]})) || { echo "no service tests"; exit 0; }
-# Node 20 has the WebSocket the realtime client needs behind a flag.
-timeout --signal=TERM --kill-after=10 230 \
+# Node 20 has the WebSocket the realtime client needs behind a flag. The guard ends the runner
+# with every service its test files started, should it run out of time.
+"$LUNAVERA_TOP/tests/guard" --limit 230 --name "service tests" -- \
   node --experimental-websocket --no-warnings --test --test-concurrency=4 "${files[@]}"

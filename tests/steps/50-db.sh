@@ -24,4 +24,4 @@ if ./apply.sh >"$dir/second.log" 2>&1; then
 fi
 grep -q 'already installed' "$dir/second.log" || { cat "$dir/second.log" >&2; exit 1; }
 
-timeout 110 node --test --test-concurrency=1 test/*.test.mjs
+"$top/tests/guard" --limit 110 --name "migration tests" -- node --test --test-concurrency=1 test/*.test.mjs
