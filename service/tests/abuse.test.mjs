@@ -269,8 +269,9 @@ const attacks = [
           answered();
         }
       });
-      // the honest terminal comes once the service has been through one of them, as the next go in
-      await within(first, 'the first answer to a nested read');
+      // the honest terminal comes once the service has been through one of them, as the next go
+      // in (one may take the whole time bound, 8 s)
+      await within(first, 'the first answer to a nested read', 20000);
       return async () => {
         running = false;
         await Promise.all(loops);
