@@ -5,7 +5,7 @@
 //   node start_and_memory.mjs <program> <baseline> <dist folder> [rounds]
 import { spawn } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
-import { makeHome, startDisplay } from "../../tests/desktop/harness.mjs";
+import { makeHome, programEnv, startDisplay } from "../../tests/desktop/harness.mjs";
 
 const [program, baseline, dist, roundsArg] = process.argv.slice(2);
 const rounds = Number(roundsArg ?? 10);
@@ -50,7 +50,7 @@ async function once(binary, args, display) {
   const home = makeHome();
   const started = process.hrtime.bigint();
   const child = spawn(binary, args, {
-    env: { ...process.env, ...home.env, DISPLAY: display, NO_AT_BRIDGE: "1", GDK_BACKEND: "x11" },
+    env: programEnv(display, home),
     stdio: ["pipe", "pipe", "ignore"],
   });
   const paintedAt = await new Promise((resolve, reject) => {

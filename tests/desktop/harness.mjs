@@ -2,9 +2,37 @@
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import net from "node:net";
-import { tmpdir } from "node:os";
+import { constants, tmpdir } from "node:os";
 import path from "node:path";
 import { after, before } from "node:test";
+
+// What this file has started and not yet seen end: displays, programs' process groups, local
+// services. Ended when the file's process exits, however it exits.
+const running = new Set();
+const endAll = () => {
+  for (const end of running) end();
+  running.clear();
+};
+process.on("exit", endAll);
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.on(signal, () => {
+    endAll();
+    process.exit(128 + constants.signals[signal]);
+  });
+}
+
+// Registers `end` until `child` exits.
+function track(child, end) {
+  running.add(end);
+  child.on("exit", () => running.delete(end));
+}
+const killQuietly = (pid, signal) => {
+  try {
+    process.kill(pid, signal);
+  } catch {
+    // already gone
+  }
+};
 
 // Starts Xvfb on a display it picks itself (-displayfd), so parallel tests never collide; it
 // does not reset between clients, so one program may start right after another ends.
@@ -12,6 +40,7 @@ export async function startDisplay() {
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
+  track(xvfb, () => killQuietly(xvfb.pid, "SIGKILL"));
   const display = await new Promise((resolve, reject) => {
     let text = "";
     xvfb.stdio[3].on("data", (chunk) => {
@@ -67,6 +96,20 @@ async function groupEnded(pgid) {
   if (groupAlive(pgid)) process.kill(-pgid, "SIGKILL");
 }
 
+// The program's environment: the test's home and display, and no session bus. With none set,
+// GLib would start one on demand (where dbus-launch is installed), and through it WebKit the
+// accessibility bus; neither belongs to the program's process group, so both would outlive it.
+export function programEnv(display, home) {
+  return {
+    ...process.env,
+    ...home.env,
+    DISPLAY: display,
+    NO_AT_BRIDGE: "1",
+    GDK_BACKEND: "x11",
+    DBUS_SESSION_BUS_ADDRESS: "disabled:",
+  };
+}
+
 // Runs the program once and collects its exit status, its "PROBE" lines and its stderr.
 // `script` is the body of an async function evaluated in the page once it has painted.
 // `whileOpen`, when given, runs after the script's result while the window stays open.
@@ -80,15 +123,17 @@ export function runProgram(binary, { display, home, args = [], script, whileOpen
   }
   return new Promise((resolve, reject) => {
     const child = spawn(binary, fullArgs, {
-      env: { ...process.env, ...home.env, DISPLAY: display, NO_AT_BRIDGE: "1", GDK_BACKEND: "x11" },
+      env: programEnv(display, home),
       stdio: [whileOpen ? "pipe" : "ignore", "pipe", "pipe"],
       // its own process group, so that the web view's helper processes can be ended with it
       detached: true,
     });
+    const endGroup = () => killQuietly(-child.pid, "SIGKILL");
+    running.add(endGroup);
     let stdout = "";
     let stderr = "";
     // A run that hangs is stopped well inside CTest's limit, so nothing outlives the test.
-    const guard = setTimeout(() => child.kill("SIGKILL"), 150_000);
+    const guard = setTimeout(endGroup, 150_000);
     let closing = false;
     child.stdout.on("data", (c) => {
       stdout += c;
@@ -98,10 +143,15 @@ export function runProgram(binary, { display, home, args = [], script, whileOpen
       }
     });
     child.stderr.on("data", (c) => (stderr += c));
-    child.on("error", reject);
+    child.on("error", (error) => {
+      clearTimeout(guard);
+      running.delete(endGroup);
+      reject(error);
+    });
     child.on("exit", async (code, signal) => {
       clearTimeout(guard);
       await groupEnded(child.pid);
+      running.delete(endGroup);
       const probe = stdout
         .split("\n")
         .filter((l) => l.startsWith("PROBE "))
@@ -209,6 +259,7 @@ export function localServiceSession(session, serviceBinary, uiFolder) {
       stdio: "inherit",
     });
     server = spawn(serviceBinary, ["serve", "--data", data, "--listen", `127.0.0.1:${port}`], { stdio: "ignore" });
+    track(server, () => killQuietly(server.pid, "SIGKILL"));
     for (let i = 0; i < 200 && server.exitCode === null; i++) {
       try {
         if ((await fetch(`${service.url}/auth/v1/health`)).status < 500) return;
