@@ -26,3 +26,22 @@ test("local storage survives a restart", async () => {
   assert.equal(second.code, 0, second.stderr);
   assert.deepEqual(second.result, { ok: true, value: token });
 });
+
+// The web process hands its writes over on its own; a window closed right after a burst of them
+// must not take the last ones along.
+test("every write a page makes just before its window closes is there at the next start", async () => {
+  const count = 20000;
+  const first = await runProgram(probe, {
+    ...session,
+    script: `for (let i = 0; i < ${count}; i++) localStorage.setItem("burst-" + i, "value-" + i); return true;`,
+  });
+  assert.equal(first.code, 0, first.stderr);
+  assert.deepEqual(first.result, { ok: true, value: true });
+
+  const second = await runProgram(probe, {
+    ...session,
+    script: `const missing = []; for (let i = 0; i < ${count}; i++) if (localStorage.getItem("burst-" + i) !== "value-" + i) missing.push(i); return { missing: missing.length, last: missing.at(-1) ?? null };`,
+  });
+  assert.equal(second.code, 0, second.stderr);
+  assert.deepEqual(second.result, { ok: true, value: { missing: 0, last: null } });
+});

@@ -68,6 +68,8 @@ struct Shell::Native {
         std::vector<std::function<void()>> on_loaded;
         // Replies of refused calls, held so that the page gets no answer; released with the page.
         std::vector<std::shared_ptr<ReplyState>> unanswered;
+        // Asked to close: the window goes once its page has handed over its storage writes.
+        bool closing = false;
     };
 
     // Holds the page's reply handle until the call is answered; released on the UI thread.
@@ -186,7 +188,9 @@ struct Shell::Native {
                                WebKitScriptMessageReply* reply, gpointer data);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
     static void on_view_close(WebKitWebView*, gpointer data);
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
     static void on_window_destroy(GtkWidget*, gpointer data);
+    void close(Window& window);
 };
 
 void Shell::Native::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -282,8 +286,64 @@ void Shell::Native::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoin
     for (auto& callback : callbacks) callback();
 }
 
+// The web process sends a page's local storage writes to the network process on its own, and
+// drops those not yet sent when the page goes. A round trip from the page to the same storage
+// queue (IndexedDB's list of databases) answers only after every earlier write has arrived there,
+// and the network process commits what has arrived when the program exits.
+constexpr const char* kStorageFence = "await indexedDB.databases();";
+// A page that cannot answer (a script that never yields, a dialog held open) closes anyway.
+constexpr guint kCloseDeadlineMs = 3000;
+
+void Shell::Native::close(Window& window) {
+    if (window.closing) return;
+    window.closing = true;
+    struct Closing {
+        Native* native;
+        Window* window;
+        guint deadline = 0;
+
+        void finish() {
+            if (deadline) g_source_remove(deadline);
+            deadline = 0;
+            auto& all = native->windows;
+            if (std::any_of(all.begin(), all.end(),
+                            [this](const auto& w) { return w.get() == window && w->closing; })) {
+                gtk_widget_destroy(window->window);
+            }
+        }
+    };
+    auto closing = std::make_shared<Closing>(Closing{this, &window});
+    using Held = std::shared_ptr<Closing>;
+    closing->deadline = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kCloseDeadlineMs,
+        [](gpointer data) -> gboolean {
+            auto& held = *static_cast<Held*>(data);
+            held->deadline = 0;
+            held->finish();
+            return G_SOURCE_REMOVE;
+        },
+        std::make_unique<Held>(closing).release(),
+        [](gpointer data) { std::unique_ptr<Held>{static_cast<Held*>(data)}; });
+    webkit_web_view_call_async_javascript_function(
+        window.view, kStorageFence, -1, nullptr, "lunavera-close", nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Held> held(static_cast<Held*>(data));
+            GRef<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(view), result, nullptr));
+            (*held)->finish();
+        },
+        std::make_unique<Held>(closing).release());
+}
+
 void Shell::Native::on_view_close(WebKitWebView*, gpointer data) {
-    gtk_widget_destroy(static_cast<Window*>(data)->window);
+    auto* window = static_cast<Window*>(data);
+    window->native->close(*window);
+}
+
+gboolean Shell::Native::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* window = static_cast<Window*>(data);
+    window->native->close(*window);
+    return TRUE;
 }
 
 void Shell::Native::on_window_destroy(GtkWidget*, gpointer data) {
@@ -901,6 +961,7 @@ std::optional<Error> Shell::open_window(const WindowSpec& spec) {
     g_signal_connect(window->view, "load-changed", G_CALLBACK(&Native::on_load_changed),
                      window.get());
     g_signal_connect(window->view, "close", G_CALLBACK(&Native::on_view_close), window.get());
+    g_signal_connect(window->window, "delete-event", G_CALLBACK(&Native::on_delete), window.get());
     g_signal_connect(window->window, "destroy", G_CALLBACK(&Native::on_window_destroy),
                      window.get());
 
@@ -972,7 +1033,8 @@ void Shell::evaluate(std::string_view label, std::string async_body,
 }
 
 void Shell::close_window(std::string_view label) {
-    if (auto* window = native_->find(label)) gtk_widget_destroy(window->window);
+    // As the window's close button does.
+    if (auto* window = native_->find(label)) gtk_window_close(GTK_WINDOW(window->window));
 }
 
 std::optional<Shell::Geometry> Shell::geometry(std::string_view label) const {
