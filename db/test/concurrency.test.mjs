@@ -153,14 +153,27 @@ test('8 simultaneous day closes of one business day store one report', async () 
 // Figures counted by a day close must be every row dated before its end: a send still in flight
 // when the close begins, or one that began before it and waited for it, must not fall between
 // this report and the next.
-const pending = (promise) => Promise.race([promise.then(() => false), new Promise((r) => setTimeout(() => r(true), 300))]);
+// Waits until a call of `operation` is held on a lock in the server, failing if `promise` (that
+// call) settles first or if it is not seen waiting within 10 s.
+async function heldOnLock(promise, operation, message) {
+    let settled = false;
+    promise.then(() => (settled = true), () => (settled = true));
+    const deadline = Date.now() + 10000;
+    for (;;) {
+        assert.equal(settled, false, message);
+        const [held] = await owner(`select count(*)::int as n from pg_stat_activity
+                                    where wait_event_type = 'Lock' and query like $1`, [`%public.${operation}(%`]);
+        if (held.n > 0) return;
+        assert.ok(Date.now() < deadline, `${message}: it was not seen waiting on a lock within 10 s`);
+    }
+}
 const newDay = { p_report: { business_day_start: '1970-01-01T00:00:00.000Z' } };
 
 test('a day close waits for a send in flight and counts it', async () => {
     const send = await openTransaction(users.waiter);
     await send.call('send_order', sale(ids.tables[0], 'desktop'));
     const close = call(users.cashier, 'close_business_day', newDay);
-    assert.equal(await pending(close), true, 'the close did not wait for the send');
+    await heldOnLock(close, 'close_business_day', 'the close did not wait for the send');
     await send.commit();
     const reportId = await close;
     const [report] = await owner(`select order_count, open_order_count from public.end_of_day_reports where id = $1`,
@@ -175,7 +188,7 @@ test('a send that waits for a day close is dated in the next business day', asyn
     const close = await openTransaction(users.cashier);
     const reportId = await close.call('close_business_day', newDay);
     const sent = send.call('send_order', sale(ids.tables[0], 'desktop'));
-    assert.equal(await pending(sent), true, 'the send did not wait for the close');
+    await heldOnLock(sent, 'send_order', 'the send did not wait for the close');
     await close.commit();
     const orderId = await sent;
     await send.commit();

@@ -145,7 +145,9 @@ describe('inside a native mobile container', () => {
       page.on('request', (request) => scripts.push(new URL(request.url()).pathname));
       await signInAs(page, 'waiter');
       await context.setOffline(true);
-      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 100))));
+      // The page has seen the connection go, and two frames have drawn whatever it did about it.
+      await page.waitForFunction(() => !navigator.onLine);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
       assert.equal(await page.getByText('İnternet Bağlantısı Koptu!').count(), 0);
       await context.setOffline(false);
       assert.ok(scripts.some((path) => path.startsWith('/assets/index-')));
