@@ -2,9 +2,11 @@
 # The local service driven through the unmodified hosted-service client (node --test).
 # Each test file starts its own service on a free loopback port with a temporary data folder.
 set -euo pipefail
+# Given absolute paths of test files (tests/repeat does), it runs only those.
 cd "$LUNAVERA_TOP/service/tests"
 shopt -s nullglob
-files=(*.test.mjs)
+files=("$@")
+((${#files[@]})) || files=(*.test.mjs)
 ((${#files[@]})) || { echo "no service tests"; exit 0; }
 # Node 20 has the WebSocket the realtime client needs behind a flag. The realtime client's
 # disconnect leaves a 10 s timer behind, so a file ends when its last test does, not when that
